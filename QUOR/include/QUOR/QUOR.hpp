@@ -1,0 +1,10 @@
+#pragma once
+// Everything QUOR offers, in one include.
+#include "QUOR/Binary.hpp"
+#include "QUOR/ELF.hpp"
+#include "QUOR/Parser.hpp"
+#include "QUOR/Relocation.hpp"
+#include "QUOR/iterators.hpp"
+#include "QUOR/logging.hpp"
+#include "QUOR/result.hpp"
+#include "QUOR/version.hpp"
