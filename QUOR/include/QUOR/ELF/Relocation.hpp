@@ -7,7 +7,8 @@ namespace QUOR::ELF {
 
 class Relocation : public QUOR::Relocation {
  public:
-  Relocation(uint64_t address, uint32_t type, size_t size) : QUOR::Relocation(address, size), type_(type) {}
+  Relocation(uint64_t address, uint32_t type, size_t size)
+      : QUOR::Relocation(address, size), type_(type) {}
 
   /// The r_type of the entry (R_X86_64_64, R_AARCH64_CALL26, ...).
   uint32_t type() const { return type_; }
