@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "Utils.hpp"
+#include "elf/Binary.hpp"
+#include "elf/Utils.hpp"
+#include "generic/Binary.hpp"
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
 #include "logging/setup.hpp"
@@ -15,6 +18,9 @@ namespace {
 using RegisterNatives = bool (*)(JNIEnv*);
 constexpr RegisterNatives kTopLevelClasses[] = {
     &Utils::register_natives,
+    &generic::Binary::register_natives,
+    &elf::Binary::register_natives,
+    &elf::Utils::register_natives,
 };
 
 constexpr jni::Class kJavaLangClass{"java/lang/Class",

@@ -15,7 +15,9 @@ import quor.testing.Probe;
 
 class LoggingTest {
   /** The classes with native methods, in the order their registration is logged. */
-  static final List<String> REGISTRATION_ORDER = List.of("quor/Utils");
+  static final List<String> REGISTRATION_ORDER = List.of("quor/Utils",
+      "quor/generic/Relocation", "quor/generic/Binary", "quor/elf/Binary",
+      "quor/elf/Binary$RelocationsIterator", "quor/elf/Relocation", "quor/elf/Utils");
 
   @Test
   void registrationIsLoggedAtDebugInTableOrder() {
