@@ -23,7 +23,7 @@ jobject cached_empty() {
     jmethodID method = cls ? jni::StaticMethodId<kClass, "empty">() : nullptr;
     if (method == nullptr) return nullptr;
     jobject local = env->CallStaticObjectMethod(cls, method);
-    if (local == nullptr) return nullptr;
+    if (env->ExceptionCheck() || local == nullptr) return nullptr;
     jobject kept = env->NewGlobalRef(local);
     env->DeleteLocalRef(local);
     return kept;
@@ -84,7 +84,8 @@ struct Optional {
   static jobject of_borrowed(T* value) {
     if (value == nullptr) return empty();
     jni::LocalRef<jobject> object(W::wrap(*value));
-    return object ? of(object.get()) : nullptr;
+    if (jni::JniEnv::GetEnv()->ExceptionCheck() || !object) return nullptr;
+    return of(object.get());
   }
 };
 
