@@ -2,15 +2,14 @@
 // the bridge no public Java method exposes (logging at a chosen level, the Java
 // helpers). It is loaded after the bridge and shares its QUOR and logger.
 #include <jni.h>
-#include <spdlog/spdlog.h>
-
 #include <malloc.h>
+#include <spdlog/spdlog.h>
 
 #include <string>
 #include <vector>
 
-#include "QUOR/logging.hpp"
 #include "QUOR/ELF/Binary.hpp"
+#include "QUOR/logging.hpp"
 #include "elf/Relocation.hpp"
 #include "generic/Binary.hpp"
 #include "java/enum.hpp"
