@@ -12,6 +12,7 @@ namespace QUOR::MachO {
 namespace {
 
 struct Slice {
+  uint64_t entry;  // where its fat_arch entry lies
   uint64_t offset;
   uint64_t size;
 };
@@ -20,55 +21,59 @@ bool overlaps(const Slice& a, const Slice& b) {
   return a.offset < b.offset + b.size && b.offset < a.offset + a.size;
 }
 
-// The fat_arch entry `index`, or nothing when the table entry itself is cut off.
+uint64_t entry_size(layout::Kind kind) {
+  return kind == layout::Kind::fat64 ? layout::FAT_ARCH_64_SIZE : layout::FAT_ARCH_SIZE;
+}
+
+// The fat_arch entry `index`, or nothing when the entry itself is cut off.
 std::optional<Slice> read_fat_arch(const detail::Reader& file, layout::Kind kind, uint32_t index) {
-  const bool wide = kind == layout::Kind::fat64;
-  const uint64_t entry =
-      layout::FAT_HEADER_SIZE +
-      uint64_t{index} * (wide ? layout::FAT_ARCH_64_SIZE : layout::FAT_ARCH_SIZE);
-  const unsigned word = wide ? 8 : 4;
+  const uint64_t entry = layout::FAT_HEADER_SIZE + uint64_t{index} * entry_size(kind);
+  const unsigned word = kind == layout::Kind::fat64 ? 8 : 4;
   auto offset = file.read_word(entry + 8, word);
   auto size = file.read_word(entry + 8 + word, word);
   if (!offset || !size) return std::nullopt;
-  return Slice{*offset, *size};
+  return Slice{entry, *offset, *size};
 }
 
-// The slices of a fat file, in its header's order. A slice that lies outside the
-// file, over the fat header, or over an earlier slice is left out; so is one that
-// does not parse.
+// Why the slice cannot be read, or null when it can: it must lie inside the file,
+// after the fat header, and apart from the slices accepted before it.
+const char* refuse(const detail::Reader& file, uint64_t table_end, const Slice& slice,
+                   const std::vector<Slice>& accepted) {
+  if (!file.contains(slice.offset, slice.size)) return "extends past the end of the file";
+  if (slice.offset < table_end) return "overlaps the fat header";
+  for (const Slice& other : accepted) {
+    if (overlaps(slice, other)) return "overlaps an earlier slice";
+  }
+  return nullptr;
+}
+
+// The slices of a fat file, in its header's order; those refused above and those
+// that do not parse are left out.
 std::unique_ptr<FatBinary> parse_fat(const detail::Reader& file, layout::Kind kind,
                                      const ParserConfig& config) {
-  const uint32_t count = file.read<uint32_t>(4).value_or(0);  // < MAX_FAT_ARCHITECTURES
-  const uint64_t table_end =
-      layout::FAT_HEADER_SIZE +
-      uint64_t{count} *
-          (kind == layout::Kind::fat64 ? layout::FAT_ARCH_64_SIZE : layout::FAT_ARCH_SIZE);
+  // identify() bounds the count by MAX_FAT_ARCHITECTURES.
+  const uint32_t count = file.read<uint32_t>(4).value_or(0);
+  const uint64_t table_end = layout::FAT_HEADER_SIZE + uint64_t{count} * entry_size(kind);
   std::vector<Slice> accepted;
   FatBinary::binaries_t binaries;
   for (uint32_t index = 0; index < count; ++index) {
     auto slice = read_fat_arch(file, kind, index);
     if (!slice) {
       detail::log_error("Mach-O: fat architecture {} is cut off (file offset {:#x})", index,
-                        table_end);
+                        layout::FAT_HEADER_SIZE + uint64_t{index} * entry_size(kind));
       break;
     }
-    if (!file.contains(slice->offset, slice->size) || slice->offset < table_end) {
-      detail::log_error("Mach-O: fat slice {} [{:#x}, +{:#x}) lies outside the file's slices area",
-                        index, slice->offset, slice->size);
-      continue;
-    }
-    bool clash = false;
-    for (const Slice& other : accepted) clash = clash || overlaps(*slice, other);
-    if (clash) {
-      detail::log_error("Mach-O: fat slice {} at file offset {:#x} overlaps an earlier slice",
-                        index, slice->offset);
+    if (const char* why = refuse(file, table_end, *slice, accepted)) {
+      detail::log_warn("Mach-O: fat slice {} [{:#x}, +{:#x}) {}; left out (file offset {:#x})",
+                       index, slice->offset, slice->size, why, slice->entry);
       continue;
     }
     accepted.push_back(*slice);
     auto bytes = file.slice(slice->offset, slice->size);
-    auto binary = BinaryParser::parse(*bytes, slice->offset, config);
+    auto binary = bytes ? BinaryParser::parse(*bytes, slice->offset, config) : nullptr;
     if (!binary) {
-      detail::log_error("Mach-O: fat slice {} at file offset {:#x} left out", index, slice->offset);
+      detail::log_warn("Mach-O: fat slice {} does not parse; left out (file offset {:#x})", index,
+                       slice->offset);
       continue;
     }
     binaries.push_back(std::move(binary));
