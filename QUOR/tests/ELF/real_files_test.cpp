@@ -74,74 +74,187 @@ constexpr auto BE = ENDIANNESS::BIG;
 
 const RealFile kFiles[] = {
     {"x86_64_object", {"gcc -c -O1 {lib} -o {out}"}, {Tool::GCC}, nullptr, X64, true, LE, false},
-    {"x86_64_pie", {"gcc -O1 -fPIE -pie {prog} -o {out}"}, {Tool::GCC}, nullptr, X64, true, LE,
+    {"x86_64_pie",
+     {"gcc -O1 -fPIE -pie {prog} -o {out}"},
+     {Tool::GCC},
+     nullptr,
+     X64,
+     true,
+     LE,
      false},
-    {"x86_64_non_pie", {"gcc -O1 -fno-pie -no-pie {prog} -o {out}"}, {Tool::GCC}, nullptr, X64,
-     true, LE, false},
-    {"x86_64_shared", {"gcc -O1 -shared -fPIC {lib} -o {out}"}, {Tool::GCC}, nullptr, X64, true,
-     LE, false},
+    {"x86_64_non_pie",
+     {"gcc -O1 -fno-pie -no-pie {prog} -o {out}"},
+     {Tool::GCC},
+     nullptr,
+     X64,
+     true,
+     LE,
+     false},
+    {"x86_64_shared",
+     {"gcc -O1 -shared -fPIC {lib} -o {out}"},
+     {Tool::GCC},
+     nullptr,
+     X64,
+     true,
+     LE,
+     false},
     {"x86_64_relr",
      {"gcc -O1 -fPIE -pie -Wl,-z,pack-relative-relocs {prog} -o {out} || "
       "clang -O1 -fPIE -pie -fuse-ld=lld -Wl,--pack-dyn-relocs=relr {prog} -o {out}"},
      {Tool::GCC},
-     nullptr, X64, true, LE, false},
+     nullptr,
+     X64,
+     true,
+     LE,
+     false},
     {"x86_64_relr_no_section_headers",
      {"gcc -O1 -fPIE -pie -Wl,-z,pack-relative-relocs {prog} -o {tmp} || "
       "clang -O1 -fPIE -pie -fuse-ld=lld -Wl,--pack-dyn-relocs=relr {prog} -o {tmp}",
       "{objcopy} --strip-sections {tmp} {out}"},
      {Tool::GCC, Tool::OBJCOPY},
-     nullptr, X64, true, LE, true},
-    {"i386_object", {"gcc -m32 -c -O1 {lib} -o {out}"}, {Tool::GCC}, nullptr, ARCHITECTURES::X86,
-     false, LE, false},
-    {"i386_shared", {"gcc -m32 -O1 -shared -fPIC -nostdlib {lib} -o {out}"}, {Tool::GCC}, nullptr,
-     ARCHITECTURES::X86, false, LE, false},
-    {"aarch64_object", {"clang --target=aarch64-linux-gnu -c -O1 {lib} -o {out}"}, {Tool::CLANG},
-     nullptr, ARCHITECTURES::ARM64, true, LE, false},
+     nullptr,
+     X64,
+     true,
+     LE,
+     true},
+    {"i386_object",
+     {"gcc -m32 -c -O1 {lib} -o {out}"},
+     {Tool::GCC},
+     nullptr,
+     ARCHITECTURES::X86,
+     false,
+     LE,
+     false},
+    {"i386_shared",
+     {"gcc -m32 -O1 -shared -fPIC -nostdlib {lib} -o {out}"},
+     {Tool::GCC},
+     nullptr,
+     ARCHITECTURES::X86,
+     false,
+     LE,
+     false},
+    {"aarch64_object",
+     {"clang --target=aarch64-linux-gnu -c -O1 {lib} -o {out}"},
+     {Tool::CLANG},
+     nullptr,
+     ARCHITECTURES::ARM64,
+     true,
+     LE,
+     false},
     {"aarch64_shared_relr",
      {"clang --target=aarch64-linux-gnu -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
       "-Wl,--pack-dyn-relocs=relr {lib} -o {out}"},
      {Tool::CLANG},
-     nullptr, ARCHITECTURES::ARM64, true, LE, false},
-    {"aarch64_be_object", {"clang --target=aarch64_be-linux-gnu -c -O1 {lib} -o {out}"},
-     {Tool::CLANG}, nullptr, ARCHITECTURES::ARM64, true, BE, false},
-    {"arm_object", {"clang --target=arm-linux-gnueabihf -c -O1 {lib} -o {out}"}, {Tool::CLANG},
-     nullptr, ARCHITECTURES::ARM, false, LE, false},
+     nullptr,
+     ARCHITECTURES::ARM64,
+     true,
+     LE,
+     false},
+    {"aarch64_be_object",
+     {"clang --target=aarch64_be-linux-gnu -c -O1 {lib} -o {out}"},
+     {Tool::CLANG},
+     nullptr,
+     ARCHITECTURES::ARM64,
+     true,
+     BE,
+     false},
+    {"arm_object",
+     {"clang --target=arm-linux-gnueabihf -c -O1 {lib} -o {out}"},
+     {Tool::CLANG},
+     nullptr,
+     ARCHITECTURES::ARM,
+     false,
+     LE,
+     false},
     {"thumb_shared",
      {"clang --target=arm-linux-gnueabihf -mthumb -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
       "{lib} -o {out}"},
      {Tool::CLANG},
-     nullptr, ARCHITECTURES::ARM, false, LE, false},
-    {"mips_object", {"clang --target=mips-linux-gnu -c -O1 {lib} -o {out}"}, {Tool::CLANG},
-     nullptr, ARCHITECTURES::MIPS, false, BE, false},
-    {"system_libjvm", {}, {}, "/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so", X64, true,
-     LE, false},
+     nullptr,
+     ARCHITECTURES::ARM,
+     false,
+     LE,
+     false},
+    {"mips_object",
+     {"clang --target=mips-linux-gnu -c -O1 {lib} -o {out}"},
+     {Tool::CLANG},
+     nullptr,
+     ARCHITECTURES::MIPS,
+     false,
+     BE,
+     false},
+    {"system_libjvm",
+     {},
+     {},
+     "/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so",
+     X64,
+     true,
+     LE,
+     false},
     {"system_ls", {}, {}, "/bin/ls", X64, true, LE, false},
 };
 
 // Field widths from the psABI documents, for the types these files carry; checked
 // wherever readelf names one of them.
 const std::map<std::string, size_t> kFieldBits = {
-    {"R_X86_64_64", 64},         {"R_X86_64_PC32", 32},         {"R_X86_64_PLT32", 32},
-    {"R_X86_64_GOTPCREL", 32},   {"R_X86_64_REX_GOTPCRELX", 32}, {"R_X86_64_GOTPCRELX", 32},
-    {"R_X86_64_32S", 32},        {"R_X86_64_32", 32},           {"R_X86_64_GLOB_DAT", 64},
-    {"R_X86_64_JUMP_SLOT", 64},  {"R_X86_64_RELATIVE", 64},     {"R_X86_64_DTPMOD64", 64},
-    {"R_X86_64_TPOFF32", 32},    {"R_X86_64_TLSGD", 32},        {"R_X86_64_GOTTPOFF", 32},
-    {"R_X86_64_COPY", 0},        {"R_386_32", 32},              {"R_386_PC32", 32},
-    {"R_386_GOTPC", 32},         {"R_386_GOTOFF", 32},          {"R_386_GOT32X", 32},
-    {"R_386_PLT32", 32},         {"R_386_GLOB_DAT", 32},        {"R_386_JUMP_SLOT", 32},
-    {"R_386_RELATIVE", 32},      {"R_386_TLS_LE", 32},          {"R_386_TLS_DTPMOD32", 32},
-    {"R_386_TLS_DTPOFF32", 32},  {"R_AARCH64_ABS64", 64},       {"R_AARCH64_CALL26", 32},
-    {"R_AARCH64_ADR_PREL_PG_HI21", 32}, {"R_AARCH64_ADD_ABS_LO12_NC", 32},
-    {"R_AARCH64_LDST32_ABS_LO12_NC", 32}, {"R_AARCH64_LDST64_ABS_LO12_NC", 32},
-    {"R_AARCH64_ADR_GOT_PAGE", 32}, {"R_AARCH64_LD64_GOT_LO12_NC", 32},
-    {"R_AARCH64_TLSLE_ADD_TPREL_HI12", 32}, {"R_AARCH64_GLOB_DAT", 64},
-    {"R_AARCH64_JUMP_SLOT", 64}, {"R_AARCH64_RELATIVE", 64},    {"R_AARCH64_TLSDESC", 128},
-    {"R_ARM_ABS32", 32},         {"R_ARM_CALL", 32},            {"R_ARM_JUMP24", 32},
-    {"R_ARM_MOVW_ABS_NC", 32},   {"R_ARM_MOVT_ABS", 32},        {"R_ARM_THM_CALL", 32},
-    {"R_ARM_GLOB_DAT", 32},      {"R_ARM_JUMP_SLOT", 32},       {"R_ARM_RELATIVE", 32},
-    {"R_ARM_TLS_DTPMOD32", 32},  {"R_ARM_TLS_DTPOFF32", 32},    {"R_ARM_TLS_LE32", 32},
-    {"R_ARM_REL32", 32},         {"R_ARM_GOT_BREL", 32},        {"R_ARM_V4BX", 32},
-    {"R_MIPS_32", 0},            {"R_MIPS_HI16", 0},
+    {"R_X86_64_64", 64},
+    {"R_X86_64_PC32", 32},
+    {"R_X86_64_PLT32", 32},
+    {"R_X86_64_GOTPCREL", 32},
+    {"R_X86_64_REX_GOTPCRELX", 32},
+    {"R_X86_64_GOTPCRELX", 32},
+    {"R_X86_64_32S", 32},
+    {"R_X86_64_32", 32},
+    {"R_X86_64_GLOB_DAT", 64},
+    {"R_X86_64_JUMP_SLOT", 64},
+    {"R_X86_64_RELATIVE", 64},
+    {"R_X86_64_DTPMOD64", 64},
+    {"R_X86_64_TPOFF32", 32},
+    {"R_X86_64_TLSGD", 32},
+    {"R_X86_64_GOTTPOFF", 32},
+    {"R_X86_64_COPY", 0},
+    {"R_386_32", 32},
+    {"R_386_PC32", 32},
+    {"R_386_GOTPC", 32},
+    {"R_386_GOTOFF", 32},
+    {"R_386_GOT32X", 32},
+    {"R_386_PLT32", 32},
+    {"R_386_GLOB_DAT", 32},
+    {"R_386_JUMP_SLOT", 32},
+    {"R_386_RELATIVE", 32},
+    {"R_386_TLS_LE", 32},
+    {"R_386_TLS_DTPMOD32", 32},
+    {"R_386_TLS_DTPOFF32", 32},
+    {"R_AARCH64_ABS64", 64},
+    {"R_AARCH64_CALL26", 32},
+    {"R_AARCH64_ADR_PREL_PG_HI21", 32},
+    {"R_AARCH64_ADD_ABS_LO12_NC", 32},
+    {"R_AARCH64_LDST32_ABS_LO12_NC", 32},
+    {"R_AARCH64_LDST64_ABS_LO12_NC", 32},
+    {"R_AARCH64_ADR_GOT_PAGE", 32},
+    {"R_AARCH64_LD64_GOT_LO12_NC", 32},
+    {"R_AARCH64_TLSLE_ADD_TPREL_HI12", 32},
+    {"R_AARCH64_GLOB_DAT", 64},
+    {"R_AARCH64_JUMP_SLOT", 64},
+    {"R_AARCH64_RELATIVE", 64},
+    {"R_AARCH64_TLSDESC", 128},
+    {"R_ARM_ABS32", 32},
+    {"R_ARM_CALL", 32},
+    {"R_ARM_JUMP24", 32},
+    {"R_ARM_MOVW_ABS_NC", 32},
+    {"R_ARM_MOVT_ABS", 32},
+    {"R_ARM_THM_CALL", 32},
+    {"R_ARM_GLOB_DAT", 32},
+    {"R_ARM_JUMP_SLOT", 32},
+    {"R_ARM_RELATIVE", 32},
+    {"R_ARM_TLS_DTPMOD32", 32},
+    {"R_ARM_TLS_DTPOFF32", 32},
+    {"R_ARM_TLS_LE32", 32},
+    {"R_ARM_REL32", 32},
+    {"R_ARM_GOT_BREL", 32},
+    {"R_ARM_V4BX", 32},
+    {"R_MIPS_32", 0},
+    {"R_MIPS_HI16", 0},
 };
 
 // What a RELR entry stands for on each machine readelf leaves it unnamed for.
@@ -155,7 +268,8 @@ uint32_t relative_type(ARCHITECTURES architecture) {
 
 std::string substitute(std::string text, const std::map<std::string, std::string>& values) {
   for (const auto& [key, value] : values) {
-    for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    for (size_t at; (at = text.find(key)) != std::string::npos;)
+      text.replace(at, key.size(), value);
   }
   return text;
 }
@@ -178,9 +292,11 @@ class RealFiles : public ::testing::TestWithParam<RealFile> {
     quor_test::write_file(lib, kLibrarySource);
     quor_test::write_file(prog, kProgramSource);
     const std::string out = dir + f.name, tmp = out + ".stage";
-    const std::map<std::string, std::string> values = {
-        {"{lib}", lib}, {"{prog}", prog}, {"{out}", out}, {"{tmp}", tmp},
-        {"{objcopy}", QUOR_TEST_LLVM_OBJCOPY}};
+    const std::map<std::string, std::string> values = {{"{lib}", lib},
+                                                       {"{prog}", prog},
+                                                       {"{out}", out},
+                                                       {"{tmp}", tmp},
+                                                       {"{objcopy}", QUOR_TEST_LLVM_OBJCOPY}};
     for (const char* step : f.steps) {
       if (!quor_test::run(substitute(step, values), out + ".log")) return {};
     }
@@ -220,8 +336,8 @@ TEST_P(RealFiles, AgreeWithReadelf) {
   for (auto it = relocations.begin(); it != relocations.end(); ++it) {
     const QUOR::ELF::Relocation& relocation = *it;
     const auto& row = (*expected)[it.distance()];
-    SCOPED_TRACE(testing::Message() << "relocation " << it.distance() << " at 0x"
-                                    << std::hex << row.address << " " << row.type_name);
+    SCOPED_TRACE(testing::Message() << "relocation " << it.distance() << " at 0x" << std::hex
+                                    << row.address << " " << row.type_name);
     EXPECT_EQ(relocation.address(), row.address);
     if (row.type) {
       EXPECT_EQ(relocation.type(), *row.type);
@@ -253,7 +369,8 @@ TEST_P(RealFiles, AgreeWithReadelf) {
   const uint64_t file_size = std::filesystem::file_size(path);
   for (const auto& load : *loads) {
     if (load.filesz == 0) continue;
-    for (uint64_t offset : {load.offset, load.offset + load.filesz / 2, load.offset + load.filesz - 1}) {
+    for (uint64_t offset :
+         {load.offset, load.offset + load.filesz / 2, load.offset + load.filesz - 1}) {
       // The first LOAD holding the offset decides, as it does for the loader.
       const auto holder = std::find_if(loads->begin(), loads->end(), [&](const auto& l) {
         return offset >= l.offset && offset - l.offset < l.filesz;

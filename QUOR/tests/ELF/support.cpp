@@ -62,8 +62,8 @@ std::vector<std::string> words(const std::string& line) {
 
 }  // namespace
 
-std::optional<std::vector<OracleRelocation>> readelf_relocations(const std::string& path,
-                                                                 bool is64, bool use_dynamic) {
+std::optional<std::vector<OracleRelocation>> readelf_relocations(const std::string& path, bool is64,
+                                                                 bool use_dynamic) {
   const auto out =
       capture(std::string(QUOR_TEST_READELF) + " -rW " + (use_dynamic ? "-D " : "") + path);
   if (!out) return std::nullopt;

@@ -27,8 +27,8 @@ struct OracleRelocation {
   std::string type_name;
 };
 /// readelf -rW (with -D for a file without section headers), in printed order.
-std::optional<std::vector<OracleRelocation>> readelf_relocations(const std::string& path,
-                                                                 bool is64, bool use_dynamic);
+std::optional<std::vector<OracleRelocation>> readelf_relocations(const std::string& path, bool is64,
+                                                                 bool use_dynamic);
 
 struct OracleLoad {
   uint64_t offset, vaddr, filesz;
