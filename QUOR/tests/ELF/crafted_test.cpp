@@ -482,6 +482,30 @@ TEST_P(CraftedVariant, EverySingleByteCorruptionParses) {
   }
 }
 
+// Section headers may all name one long string; the names they get stay within a
+// small multiple of the file instead of growing with headers times length.
+TEST_P(CraftedVariant, ManySectionsNamingOneLongStringStayBounded) {
+  Fixture f(GetParam());
+  const uint64_t blob = f.bytes.size(), length = 4000, count = 200;
+  f.writer().at(blob).text(std::string(length, 'a')).u8(0);
+  const uint64_t table = (f.bytes.size() + 7) & ~uint64_t{7};
+  Writer w = f.writer();
+  w.at(table);
+  f.section(w, 0, 0, 0, 0, 0, 0);
+  for (uint64_t i = 1; i < count; ++i) f.section(w, 0, 3, blob, length + 1, 0, 0);
+  f.set_header(f.off.shoff, table);
+  f.set_header(f.off.shnum, count);
+  f.set_header(f.off.shstrndx, 1);
+  auto binary = Parser::parse(f.bytes);
+  ASSERT_NE(binary, nullptr);
+  ASSERT_EQ(binary->sections().size(), count);
+  EXPECT_EQ(binary->sections()[1].name(), std::string(length, 'a'));
+  uint64_t total = 0;
+  for (const auto& section : binary->sections()) total += section.name().size();
+  EXPECT_LE(total, 2 * f.bytes.size());
+  quor_test::expect_consistent(*binary, f.bytes.size());
+}
+
 TEST_P(CraftedVariant, ReadsTheSameFromAFile) {
   const Fixture fixture(GetParam());
   const std::string path = quor_test::work_dir() + "/crafted_" + variant_name(GetParam());
