@@ -1,6 +1,7 @@
 // REL, RELA and RELR tables, found through the section headers or, for a file
 // without them, through the dynamic table.
 #include <array>
+#include <utility>
 
 #include "ELF/stages.hpp"
 #include "ELF/tables.hpp"
@@ -59,14 +60,28 @@ class Decoder {
     const uint64_t entry_size = entry_size_of(file_, kind);
     for (uint64_t i = 0; i < count; ++i) {
       const Entry e(file_, offset + i * entry_size);
-      const uint64_t info = e.get(rel::info);
-      const uint32_t type = static_cast<uint32_t>(file_.is64 ? info & 0xffffffff : info & 0xff);
-      const uint32_t symbol = static_cast<uint32_t>(file_.is64 ? info >> 32 : info >> 8);
+      const auto [type, symbol] = split_info(e.get(rel::info));
       const int64_t addend = kind == ENCODING::RELA ? e.get_signed(rel::addend) : 0;
       out_.push_back(std::make_unique<Relocation>(e.get(rel::offset), type,
                                                   relocation_size(file_.machine, file_.is64, type),
                                                   kind, symbol, addend));
     }
+  }
+
+  // r_info into (type, symbol). MIPS64 packs three types in one entry, as a 32-bit
+  // symbol, a special symbol and types 3, 2, 1 in the file's byte order; the
+  // types combine as type | type2 << 8 | type3 << 16.
+  std::pair<uint32_t, uint32_t> split_info(uint64_t info) const {
+    if (!file_.is64) return {static_cast<uint32_t>(info & 0xff), static_cast<uint32_t>(info >> 8)};
+    if (file_.machine == static_cast<uint16_t>(ARCH::MIPS)) {
+      if (file_.bytes.endian() == QUOR::detail::Endian::little) {
+        const uint32_t type = static_cast<uint32_t>(
+            ((info >> 56) & 0xff) | ((info >> 40) & 0xff00) | ((info >> 24) & 0xff0000));
+        return {type, static_cast<uint32_t>(info & 0xffffffff)};
+      }
+      return {static_cast<uint32_t>(info & 0xffffff), static_cast<uint32_t>(info >> 32)};
+    }
+    return {static_cast<uint32_t>(info & 0xffffffff), static_cast<uint32_t>(info >> 32)};
   }
 
   // An even entry is an address to relocate; an odd one a bitmap whose bit i (from 1)

@@ -166,6 +166,14 @@ const RealFile kFiles[] = {
      false,
      LE,
      false},
+    {"thumb_object",
+     {"clang --target=arm-linux-gnueabihf -mthumb -c -O1 {lib} -o {out}"},
+     {Tool::CLANG},
+     nullptr,
+     ARCHITECTURES::ARM,
+     false,
+     LE,
+     false},
     {"thumb_shared",
      {"clang --target=arm-linux-gnueabihf -mthumb -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
       "{lib} -o {out}"},
@@ -181,6 +189,22 @@ const RealFile kFiles[] = {
      nullptr,
      ARCHITECTURES::MIPS,
      false,
+     BE,
+     false},
+    {"mips64el_object",
+     {"clang --target=mips64el-linux-gnuabi64 -c -O1 {lib} -o {out}"},
+     {Tool::CLANG},
+     nullptr,
+     ARCHITECTURES::MIPS,
+     true,
+     LE,
+     false},
+    {"mips64_object",
+     {"clang --target=mips64-linux-gnuabi64 -c -O1 {lib} -o {out}"},
+     {Tool::CLANG},
+     nullptr,
+     ARCHITECTURES::MIPS,
+     true,
      BE,
      false},
     {"system_libjvm",
@@ -254,6 +278,8 @@ const std::map<std::string, size_t> kFieldBits = {
     {"R_ARM_GOT_BREL", 32},
     {"R_ARM_V4BX", 32},
     {"R_MIPS_32", 0},
+    {"R_MIPS_64", 0},
+    {"R_MIPS_CALL16", 0},
     {"R_MIPS_HI16", 0},
 };
 
@@ -346,6 +372,15 @@ TEST_P(RealFiles, AgreeWithReadelf) {
       EXPECT_EQ(relocation.encoding(), QUOR::ELF::Relocation::ENCODING::RELR);
       EXPECT_EQ(relocation.type(), relative_type(f.architecture));
       EXPECT_EQ(relocation.size(), f.is64 ? 64u : 32u);
+    }
+    // The four machines with psABI tables: every kind that patches a field has a width.
+    const bool tabled =
+        f.architecture == ARCHITECTURES::X86_64 || f.architecture == ARCHITECTURES::X86 ||
+        f.architecture == ARCHITECTURES::ARM64 || f.architecture == ARCHITECTURES::ARM;
+    const bool patches = row.type_name.find("_NONE") == std::string::npos &&
+                         row.type_name.find("_COPY") == std::string::npos;
+    if (tabled && patches) {
+      EXPECT_GT(relocation.size(), 0u);
     }
     const auto bits = kFieldBits.find(row.type_name);
     if (bits != kFieldBits.end()) {
