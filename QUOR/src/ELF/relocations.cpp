@@ -20,13 +20,17 @@ uint64_t entry_size_of(const FileView& file, ENCODING kind) {
   return 0;
 }
 
-// Decodes tables into one list. Every RELR-relocated place holds its addend in the
-// file, so a file cannot have more of them than it has words: that bounds what a
-// hostile bitmap can expand to.
+// Decodes tables into one list. Two budgets keep hostile files from multiplying
+// themselves: the tables of a well-formed file never overlap, so together they
+// span at most the file (many headers naming one table read it once); and every
+// RELR-relocated place holds its addend in the file, so RELR yields at most one
+// address per word of file, whatever its bitmaps say.
 class Decoder {
  public:
   explicit Decoder(const FileView& file)
-      : file_(file), relr_budget_(file.bytes.size() / file.word_size()) {}
+      : file_(file),
+        table_budget_(file.bytes.size()),
+        relr_budget_(file.bytes.size() / file.word_size()) {}
 
   /// Appends the entries of the table of `size` bytes at `offset`; `entry_size` 0
   /// stands for the natural one. `what` names the table in diagnostics.
@@ -44,6 +48,13 @@ class Decoder {
                               what, offset, size);
       return;
     }
+    if (size > table_budget_) {
+      QUOR::detail::log_error(
+          "ELF relocation table {} at {:#x} ({} bytes) overlaps tables read before; skipped", what,
+          offset, size);
+      return;
+    }
+    table_budget_ -= size;
     const uint64_t count = size / entry_size;
     if (kind == ENCODING::RELR) {
       decode_relr(offset, count, what);
@@ -123,6 +134,7 @@ class Decoder {
   }
 
   const FileView& file_;
+  uint64_t table_budget_;
   uint64_t relr_budget_;
   Binary::relocations_t out_;
 };

@@ -506,6 +506,29 @@ TEST_P(CraftedVariant, ManySectionsNamingOneLongStringStayBounded) {
   quor_test::expect_consistent(*binary, f.bytes.size());
 }
 
+// Many relocation sections over one table that spans the whole file: together they
+// yield what the file can hold once, not once per header.
+TEST_P(CraftedVariant, ManySectionsOverOneTableStayBounded) {
+  Fixture f(GetParam());
+  const uint64_t count = 300;
+  const uint64_t table = (f.bytes.size() + 7) & ~uint64_t{7};
+  const uint64_t total = table + count * f.shsize;
+  const uint64_t span = total - total % f.relsize;
+  Writer w = f.writer();
+  w.at(table);
+  f.section(w, 0, 0, 0, 0, 0, 0);
+  for (uint64_t i = 1; i < count; ++i) f.section(w, 0, f.is64 ? 4 : 9, 0, span, 0, f.relsize);
+  ASSERT_EQ(f.bytes.size(), total);
+  f.set_header(f.off.shoff, table);
+  f.set_header(f.off.shnum, count);
+  f.set_header(f.off.shstrndx, 0);
+  auto binary = Parser::parse(f.bytes);
+  ASSERT_NE(binary, nullptr);
+  ASSERT_EQ(binary->sections().size(), count);
+  EXPECT_EQ(binary->relocations().size(), span / f.relsize);
+  quor_test::expect_consistent(*binary, f.bytes.size());
+}
+
 TEST_P(CraftedVariant, ReadsTheSameFromAFile) {
   const Fixture fixture(GetParam());
   const std::string path = quor_test::work_dir() + "/crafted_" + variant_name(GetParam());
