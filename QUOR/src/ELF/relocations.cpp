@@ -141,9 +141,9 @@ class Decoder {
 
 std::optional<ENCODING> encoding_of(SECTION_TYPES type) {
   switch (type) {
-    case SECTION_TYPES::SHT_REL: return ENCODING::REL;
-    case SECTION_TYPES::SHT_RELA: return ENCODING::RELA;
-    case SECTION_TYPES::SHT_RELR: return ENCODING::RELR;
+    case SECTION_TYPES::REL: return ENCODING::REL;
+    case SECTION_TYPES::RELA: return ENCODING::RELA;
+    case SECTION_TYPES::RELR: return ENCODING::RELR;
     default: return std::nullopt;
   }
 }
@@ -179,7 +179,7 @@ Binary::relocations_t read_dynamic_relocations(const FileView& file,
   };
   auto to_offset = [&](uint64_t address) -> std::optional<uint64_t> {
     for (const auto& s : segments) {
-      if (s->type() == SEGMENT_TYPES::PT_LOAD && s->file_backed_holds(address)) {
+      if (s->type() == SEGMENT_TYPES::LOAD && s->file_backed_holds(address)) {
         return s->file_offset() + (address - s->virtual_address());
       }
     }
@@ -187,15 +187,15 @@ Binary::relocations_t read_dynamic_relocations(const FileView& file,
   };
 
   using T = DYNAMIC_TAGS;
-  const auto plt_kind = value_of(T::DT_PLTREL);
+  const auto plt_kind = value_of(T::PLTREL);
   const ENCODING jmprel_kind =
-      plt_kind ? (*plt_kind == static_cast<uint64_t>(T::DT_RELA) ? ENCODING::RELA : ENCODING::REL)
-               : (value_of(T::DT_RELA) ? ENCODING::RELA : ENCODING::REL);
+      plt_kind ? (*plt_kind == static_cast<uint64_t>(T::RELA) ? ENCODING::RELA : ENCODING::REL)
+               : (value_of(T::RELA) ? ENCODING::RELA : ENCODING::REL);
   const std::array<DynamicTable, 4> tables = {{
-      {T::DT_RELA, T::DT_RELASZ, T::DT_RELAENT, ENCODING::RELA},
-      {T::DT_REL, T::DT_RELSZ, T::DT_RELENT, ENCODING::REL},
-      {T::DT_RELR, T::DT_RELRSZ, T::DT_RELRENT, ENCODING::RELR},
-      {T::DT_JMPREL, T::DT_PLTRELSZ, T::DT_NULL, jmprel_kind},
+      {T::RELA, T::RELASZ, T::RELAENT, ENCODING::RELA},
+      {T::REL, T::RELSZ, T::RELENT, ENCODING::REL},
+      {T::RELR, T::RELRSZ, T::RELRENT, ENCODING::RELR},
+      {T::JMPREL, T::PLTRELSZ, T::END, jmprel_kind},
   }};
 
   Decoder decoder(file);
@@ -203,7 +203,7 @@ Binary::relocations_t read_dynamic_relocations(const FileView& file,
     const auto address = value_of(t.address);
     if (!address) continue;
     const uint64_t size = value_of(t.size).value_or(0);
-    if (t.address == T::DT_JMPREL) {
+    if (t.address == T::JMPREL) {
       // Some linkers count the PLT relocations in DT_RELASZ as well: read them once.
       const DynamicTable& same = tables[jmprel_kind == ENCODING::RELA ? 0 : 1];
       const auto outer = value_of(same.address);
@@ -213,7 +213,7 @@ Binary::relocations_t read_dynamic_relocations(const FileView& file,
         continue;
       }
     }
-    const uint64_t entry_size = t.entry_size == T::DT_NULL ? 0 : value_of(t.entry_size).value_or(0);
+    const uint64_t entry_size = t.entry_size == T::END ? 0 : value_of(t.entry_size).value_or(0);
     const auto offset = to_offset(*address);
     if (!offset) {
       QUOR::detail::log_error(

@@ -28,7 +28,7 @@ Binary::sections_t read_sections(const FileView& file, const Header& header,
   std::optional<QUOR::detail::Reader> names;
   if (counts.names_index != 0 && counts.names_index < counts.sections) {
     const Entry e(file, offset + counts.names_index * entry_size);
-    if (e.get(shdr::type) != static_cast<uint32_t>(SECTION_TYPES::SHT_NOBITS)) {
+    if (e.get(shdr::type) != static_cast<uint32_t>(SECTION_TYPES::NOBITS)) {
       names = file.bytes.slice(e.get(shdr::offset), e.get(shdr::size));
     }
     if (!names) {

@@ -1,5 +1,7 @@
 // Small images written by hand, then broken one field at a time: each must parse to
 // null or to a consistent object, in all four class and byte-order combinations.
+// <elf.h> first: QUOR's ELF names must not collide with its macros.
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
