@@ -99,15 +99,23 @@ struct Fixture {
 
     Writer w = writer();
     w.at(0).u8(0x7f).text("ELF").u8(is64 ? 2 : 1).u8(big ? 2 : 1).u8(1);
-    w.at(16).u16(3).u16(is64 ? 62 : 3).u32(1).word(kBase + 0x100).word(phoff).word(shoff).u32(0);
+    w.at(16)
+        .u16(ET_DYN)
+        .u16(is64 ? EM_X86_64 : EM_386)
+        .u32(1)
+        .word(kBase + 0x100)
+        .word(phoff)
+        .word(shoff)
+        .u32(0);
     w.u16(ehsize).u16(phsize).u16(2).u16(shsize).u16(5).u16(4);
 
     w.at(phoff);
-    segment(w, 1, 6, 0, kBase, size, 0x1000);
-    segment(w, 2, 6, dyn, kBase + dyn, 7 * 2 * W, W);
+    segment(w, PT_LOAD, PF_R | PF_W, 0, kBase, size, 0x1000);
+    segment(w, PT_DYNAMIC, PF_R | PF_W, dyn, kBase + dyn, 7 * 2 * W, W);
 
     w.at(rel);
-    const uint32_t abs_type = 1, relative = 8;
+    // R_X86_64_64 and R_X86_64_RELATIVE, numbered as R_386_32 and R_386_RELATIVE.
+    const uint32_t abs_type = R_X86_64_64, relative = R_X86_64_RELATIVE;
     if (is64) {
       w.u64(kBase + 0x100).u64((uint64_t{1} << 32) | abs_type).u64(5);
       w.u64(kBase + 0x108).u64(relative).u64(0x10);
@@ -117,18 +125,21 @@ struct Fixture {
     }
     w.at(relr).word(kBase + 0x200).word(0xb).word(kBase + 0x400);
 
-    const uint64_t rel_tag = is64 ? 7 : 17;  // DT_RELA or DT_REL, then their SZ and ENT
-    w.at(dyn).word(rel_tag).word(kBase + rel).word(rel_tag + 1).word(2 * relsize);
-    w.word(rel_tag + 2).word(relsize);
-    w.word(36).word(kBase + relr).word(35).word(3 * W).word(37).word(W).word(0).word(0);
+    const uint64_t rel_tag = is64 ? DT_RELA : DT_REL;
+    const uint64_t size_tag = is64 ? DT_RELASZ : DT_RELSZ,
+                   entry_tag = is64 ? DT_RELAENT : DT_RELENT;
+    w.at(dyn).word(rel_tag).word(kBase + rel).word(size_tag).word(2 * relsize);
+    w.word(entry_tag).word(relsize);
+    w.word(DT_RELR).word(kBase + relr).word(DT_RELRSZ).word(3 * W).word(DT_RELRENT).word(W);
+    w.word(DT_NULL).word(0);
 
     w.at(strtab).text(names);
     w.at(shoff);
     section(w, 0, 0, 0, 0, 0, 0);
-    section(w, rel_name, is64 ? 4 : 9, rel, 2 * relsize, 0, relsize);
-    section(w, relr_name, 19, relr, 3 * W, 0, W);
-    section(w, dyn_name, 6, dyn, 7 * 2 * W, 4, 2 * W);
-    section(w, names_name, 3, strtab, names.size(), 0, 0);
+    section(w, rel_name, is64 ? SHT_RELA : SHT_REL, rel, 2 * relsize, 0, relsize);
+    section(w, relr_name, SHT_RELR, relr, 3 * W, 0, W);
+    section(w, dyn_name, SHT_DYNAMIC, dyn, 7 * 2 * W, 4, 2 * W);
+    section(w, names_name, SHT_STRTAB, strtab, names.size(), 0, 0);
     EXPECT_EQ(bytes.size(), size);
 
     const size_t bits = is64 ? 64 : 32;
@@ -172,7 +183,7 @@ struct Fixture {
   }
   void section(Writer& w, uint32_t name, uint32_t type, uint64_t offset, uint64_t sz, uint32_t link,
                uint64_t entsize) {
-    const uint64_t addr = type == 0 || type == 3 ? 0 : kBase + offset;
+    const uint64_t addr = type == SHT_NULL || type == SHT_STRTAB ? 0 : kBase + offset;
     w.u32(name).u32(type).word(type == 0 ? 0 : 2).word(addr).word(offset).word(sz);
     w.u32(link).u32(0).word(type == 0 ? 0 : W).word(entsize);
   }
@@ -237,7 +248,7 @@ const Mutation kMutations[] = {
        EXPECT_EQ(b.relocations()[0].symbol_index(), 1u);
        EXPECT_EQ(b.relocations()[0].addend(), f.is64 ? 5 : 0);
      }},
-    {"core_file", [](Fixture& f) { f.set_header(f.off.ehdr_type, 4); },
+    {"core_file", [](Fixture& f) { f.set_header(f.off.ehdr_type, ET_CORE); },
      [](Binary& b, const Fixture& f) {
        EXPECT_EQ(b.header().file_type(), QUOR::ELF::E_TYPE::CORE);
        expect_relocations(b, f.relocations);
@@ -390,27 +401,27 @@ const Mutation kMutations[] = {
     {"dynamic_rel_size_huge",
      [](Fixture& f) {
        f.drop_section_headers();
-       f.set_dynamic(1, f.is64 ? 8 : 18, f.is64 ? uint64_t{1} << 62 : 0xfffffff0);
+       f.set_dynamic(1, f.is64 ? DT_RELASZ : DT_RELSZ, f.is64 ? uint64_t{1} << 62 : 0xfffffff0);
      },
      kOnlyRelr},
     {"dynamic_relr_unmapped",
      [](Fixture& f) {
        f.drop_section_headers();
-       f.set_dynamic(3, 36, 0x10);
+       f.set_dynamic(3, DT_RELR, 0x10);
      },
      kOnlyRel},
     {"dynamic_jmprel_inside_rel",
      [](Fixture& f) {
        f.drop_section_headers();
-       f.set_dynamic(3, 23, kBase + f.rel + f.relsize);  // DT_JMPREL: the second entry
-       f.set_dynamic(4, 2, f.relsize);                   // DT_PLTRELSZ
-       f.set_dynamic(5, 20, f.is64 ? 7 : 17);            // DT_PLTREL
+       f.set_dynamic(3, DT_JMPREL, kBase + f.rel + f.relsize);  // the second entry
+       f.set_dynamic(4, DT_PLTRELSZ, f.relsize);
+       f.set_dynamic(5, DT_PLTREL, f.is64 ? DT_RELA : DT_REL);
      },
      kOnlyRel},
     {"dynamic_without_null",
      [](Fixture& f) {
        f.drop_section_headers();
-       f.set_dynamic(6, 21, 0);  // DT_DEBUG where DT_NULL was
+       f.set_dynamic(6, DT_DEBUG, 0);  // where DT_NULL was
      },
      [](Binary& b, const Fixture& f) {
        EXPECT_EQ(b.dynamic_entries().size(), 7u);
@@ -494,7 +505,7 @@ TEST_P(CraftedVariant, ManySectionsNamingOneLongStringStayBounded) {
   Writer w = f.writer();
   w.at(table);
   f.section(w, 0, 0, 0, 0, 0, 0);
-  for (uint64_t i = 1; i < count; ++i) f.section(w, 0, 3, blob, length + 1, 0, 0);
+  for (uint64_t i = 1; i < count; ++i) f.section(w, 0, SHT_STRTAB, blob, length + 1, 0, 0);
   f.set_header(f.off.shoff, table);
   f.set_header(f.off.shnum, count);
   f.set_header(f.off.shstrndx, 1);
@@ -519,7 +530,8 @@ TEST_P(CraftedVariant, ManySectionsOverOneTableStayBounded) {
   Writer w = f.writer();
   w.at(table);
   f.section(w, 0, 0, 0, 0, 0, 0);
-  for (uint64_t i = 1; i < count; ++i) f.section(w, 0, f.is64 ? 4 : 9, 0, span, 0, f.relsize);
+  for (uint64_t i = 1; i < count; ++i)
+    f.section(w, 0, f.is64 ? SHT_RELA : SHT_REL, 0, span, 0, f.relsize);
   ASSERT_EQ(f.bytes.size(), total);
   f.set_header(f.off.shoff, table);
   f.set_header(f.off.shnum, count);
