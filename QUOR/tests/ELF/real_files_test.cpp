@@ -2,6 +2,7 @@
 // parsed and compared with readelf: every relocation (address, type, count, in
 // order), the program headers, the image base and offset translations.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -317,17 +318,26 @@ class RealFiles : public ::testing::TestWithParam<RealFile> {
     const std::string lib = dir + "library.c", prog = dir + "program.c";
     quor_test::write_file(lib, kLibrarySource);
     quor_test::write_file(prog, kProgramSource);
-    const std::string out = dir + f.name, tmp = out + ".stage";
+    // Per process: ctest runs the tests of one file side by side.
+    const std::string out = dir + f.name + "." + std::to_string(::getpid()), tmp = out + ".stage";
     const std::map<std::string, std::string> values = {{"{lib}", lib},
                                                        {"{prog}", prog},
                                                        {"{out}", out},
                                                        {"{tmp}", tmp},
                                                        {"{objcopy}", QUOR_TEST_LLVM_OBJCOPY}};
+    made_ = {out, tmp, out + ".log"};
     for (const char* step : f.steps) {
       if (!quor_test::run(substitute(step, values), out + ".log")) return {};
     }
     return out;
   }
+
+  void TearDown() override {
+    for (const auto& path : made_) std::filesystem::remove(path);
+  }
+
+ private:
+  std::vector<std::string> made_;
 };
 
 TEST_P(RealFiles, AgreeWithReadelf) {
