@@ -2,11 +2,13 @@
 
 #include "QUOR/ELF/Parser.hpp"
 #include "QUOR/ELF/utils.hpp"
+#include "QUOR/PE.hpp"
 
 namespace QUOR {
 
 std::unique_ptr<Binary> Parser::parse(const std::string& path) {
   if (ELF::is_elf(path)) return ELF::Parser::parse(path);
+  if (PE::is_pe(path)) return PE::Parser::parse(path, PE::ParserConfig::all());
   return nullptr;
 }
 

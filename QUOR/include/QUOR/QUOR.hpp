@@ -2,6 +2,7 @@
 // Everything QUOR offers, in one include.
 #include "QUOR/Binary.hpp"
 #include "QUOR/ELF.hpp"
+#include "QUOR/PE.hpp"
 #include "QUOR/Parser.hpp"
 #include "QUOR/Relocation.hpp"
 #include "QUOR/iterators.hpp"
