@@ -81,6 +81,7 @@ std::unique_ptr<LoadConfiguration> LoadConfigurationParser::parse(const Reader& 
   const bool pe32 = binary.type() == PE_TYPE::PE32;
   FieldCursor f(file, *offset, *size, pe32 ? 4 : 8);
   f.plain(c.size_);
+  c.size_ = *size;  // even when it claims less than its own 4 bytes
   f.plain(c.timedatestamp_);
   f.plain(c.major_version_);
   f.plain(c.minor_version_);
