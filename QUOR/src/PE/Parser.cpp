@@ -63,6 +63,8 @@ std::unique_ptr<Binary> Parser::parse(const std::string& path, const ParserConfi
   } catch (const std::exception& e) {
     QUOR::detail::log_error("PE: '{}' not parsed: {}", path, e.what());
     return nullptr;
+  } catch (...) {
+    return nullptr;
   }
 }
 
@@ -98,15 +100,15 @@ std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,
   binary->sizeof_headers_ = *sizeof_headers;
   binary->numberof_rva_and_sizes_ = *nb_rva;
 
-  // Entries past the optional header's declared size are not part of it, whatever
-  // NumberOfRvaAndSizes says.
+  // NumberOfRvaAndSizes alone says how far the table goes (up to its 16 entries), as
+  // long as the file holds the entries.
   const uint64_t opt_end = opt + *sizeof_opt;
   for (uint32_t i = 0; i < std::min(*nb_rva, DataDirectory::MAX_ENTRIES); ++i) {
     const uint64_t at = opt + form.data_directories + i * layout::DATA_DIRECTORY_SIZE;
     auto rva = file.read<uint32_t>(at);
     auto size = file.read<uint32_t>(at + 4);
-    if (at + layout::DATA_DIRECTORY_SIZE > opt_end || !rva || !size) {
-      QUOR::detail::log_debug("PE: data directory {} at 0x{:x} outside the optional header", i, at);
+    if (!rva || !size) {
+      QUOR::detail::log_debug("PE: data directory {} at 0x{:x} past the end of the file", i, at);
       break;
     }
     binary->data_directories_.emplace_back(static_cast<DataDirectory::TYPES>(i), *rva, *size);
@@ -149,6 +151,8 @@ std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,
 } catch (const std::exception& e) {
   QUOR::detail::log_error("PE: image not parsed: {}", e.what());
   return nullptr;
+} catch (...) {
+  return nullptr;
 }
 
 bool is_pe(const std::vector<uint8_t>& data) {
@@ -170,7 +174,7 @@ bool is_pe(const std::string& path) try {
   if (error || needed > file_size) return false;
   auto head = QUOR::detail::read_file_prefix(path, needed);
   return head && is_pe(*head);
-} catch (const std::exception&) {
+} catch (...) {
   return false;
 }
 
