@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
+#include <fstream>
 #include <new>
 
 #include "PE/layout.hpp"
@@ -160,20 +160,25 @@ bool is_pe(const std::vector<uint8_t>& data) {
 }
 
 bool is_pe(const std::string& path) try {
-  // Only the headers are read: the DOS header first, then up to the optional header's
-  // magic once e_lfanew is known to lie inside the file.
+  // Only the bytes the test needs: the DOS header, then the PE signature and the
+  // optional header's magic where e_lfanew says, which may be far into the file.
   auto dos = QUOR::detail::read_file_prefix(path, layout::DOS_HEADER_SIZE);
   if (!dos) return false;
-  auto lfanew = Reader(dos->data(), dos->size()).read<uint32_t>(layout::E_LFANEW);
-  if (!lfanew || Reader(dos->data(), dos->size()).read<uint16_t>(0) != layout::DOS_MAGIC) {
-    return false;
-  }
-  std::error_code error;
-  const uint64_t file_size = std::filesystem::file_size(path, error);
-  const uint64_t needed = uint64_t{*lfanew} + layout::OPTIONAL_HEADER + 2;
-  if (error || needed > file_size) return false;
-  auto head = QUOR::detail::read_file_prefix(path, needed);
-  return head && is_pe(*head);
+  const Reader head(dos->data(), dos->size());
+  auto lfanew = head.read<uint32_t>(layout::E_LFANEW);
+  if (head.read<uint16_t>(0) != layout::DOS_MAGIC || !lfanew) return false;
+
+  constexpr uint64_t needed = layout::OPTIONAL_HEADER + 2;
+  uint8_t pe[needed] = {};
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(*lfanew));
+  in.read(reinterpret_cast<char*>(pe), needed);
+  if (!in || in.gcount() != static_cast<std::streamsize>(needed)) return false;
+  const Reader header(pe, needed);
+  const auto magic = header.read<uint16_t>(layout::OPTIONAL_HEADER + layout::OPT_MAGIC);
+  return header.read<uint32_t>(0) == layout::PE_SIGNATURE &&
+         (magic == static_cast<uint16_t>(PE_TYPE::PE32) ||
+          magic == static_cast<uint16_t>(PE_TYPE::PE32_PLUS));
 } catch (...) {
   return false;
 }
