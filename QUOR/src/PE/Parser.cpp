@@ -50,6 +50,52 @@ std::optional<uint64_t> long_name_offset(const std::string& name) {
   return value;
 }
 
+/// The data-directory table: NumberOfRvaAndSizes alone says how far it goes (up to
+/// its 16 entries), as long as the file holds the entries.
+std::vector<DataDirectory> read_data_directories(const Reader& file, uint64_t table,
+                                                 uint32_t declared) {
+  std::vector<DataDirectory> out;
+  for (uint32_t i = 0; i < std::min(declared, DataDirectory::MAX_ENTRIES); ++i) {
+    const uint64_t at = table + i * layout::DATA_DIRECTORY_SIZE;
+    auto rva = file.read<uint32_t>(at);
+    auto size = file.read<uint32_t>(at + 4);
+    if (!rva || !size) {
+      QUOR::detail::log_debug("PE: data directory {} at 0x{:x} past the end of the file", i, at);
+      break;
+    }
+    out.emplace_back(static_cast<DataDirectory::TYPES>(i), *rva, *size);
+  }
+  return out;
+}
+
+/// The section table, as much of it as the file holds. Long names are looked up in
+/// the COFF string table when `string_table` is given.
+Binary::sections_t read_sections(const Reader& file, uint64_t table, uint16_t declared,
+                                 std::optional<uint64_t> string_table) {
+  const uint64_t room = table < file.size() ? file.size() - table : 0;
+  const uint64_t count = QUOR::detail::cap_count(declared, room, layout::SECTION_HEADER_SIZE);
+  if (count < declared) {
+    QUOR::detail::log_debug("PE: section table at 0x{:x} holds {} of {} sections", table, count,
+                            declared);
+  }
+  Binary::sections_t out;
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t at = table + i * layout::SECTION_HEADER_SIZE;
+    char raw_name[layout::SECTION_NAME_SIZE + 1] = {};
+    file.read_bytes(at, raw_name, layout::SECTION_NAME_SIZE);
+    std::string name(raw_name);
+    if (auto name_at = long_name_offset(name); name_at && string_table) {
+      if (auto full = file.read_cstring(*string_table + *name_at)) name = *full;
+    }
+    auto field = [&](uint64_t offset) { return file.read<uint32_t>(at + offset).value_or(0); };
+    out.push_back(std::make_unique<Section>(
+        std::move(name), field(layout::SECTION_VIRTUAL_ADDRESS),
+        field(layout::SECTION_VIRTUAL_SIZE), field(layout::SECTION_POINTER_TO_RAW_DATA),
+        field(layout::SECTION_SIZE_OF_RAW_DATA), field(layout::SECTION_CHARACTERISTICS)));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<Binary> Parser::parse(const std::string& path, const ParserConfig& config) {
@@ -100,45 +146,13 @@ std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,
   binary->sizeof_headers_ = *sizeof_headers;
   binary->numberof_rva_and_sizes_ = *nb_rva;
 
-  // NumberOfRvaAndSizes alone says how far the table goes (up to its 16 entries), as
-  // long as the file holds the entries.
-  const uint64_t opt_end = opt + *sizeof_opt;
-  for (uint32_t i = 0; i < std::min(*nb_rva, DataDirectory::MAX_ENTRIES); ++i) {
-    const uint64_t at = opt + form.data_directories + i * layout::DATA_DIRECTORY_SIZE;
-    auto rva = file.read<uint32_t>(at);
-    auto size = file.read<uint32_t>(at + 4);
-    if (!rva || !size) {
-      QUOR::detail::log_debug("PE: data directory {} at 0x{:x} past the end of the file", i, at);
-      break;
-    }
-    binary->data_directories_.emplace_back(static_cast<DataDirectory::TYPES>(i), *rva, *size);
-  }
-
-  const uint64_t table = opt_end;
+  binary->data_directories_ = read_data_directories(file, opt + form.data_directories, *nb_rva);
   const uint64_t string_table =
       uint64_t{*symbols} + uint64_t{*nb_symbols} * layout::COFF_SYMBOL_SIZE;
-  const uint64_t room = table < file.size() ? file.size() - table : 0;
-  const uint64_t count = QUOR::detail::cap_count(*nb_sections, room, layout::SECTION_HEADER_SIZE);
-  if (count < *nb_sections) {
-    QUOR::detail::log_debug("PE: section table at 0x{:x} holds {} of {} sections", table, count,
-                            *nb_sections);
-  }
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t at = table + i * layout::SECTION_HEADER_SIZE;
-    char raw_name[layout::SECTION_NAME_SIZE + 1] = {};
-    file.read_bytes(at, raw_name, layout::SECTION_NAME_SIZE);
-    std::string name(raw_name);
-    if (auto name_at = long_name_offset(name);
-        name_at && config.resolve_long_section_names && *symbols != 0) {
-      if (auto full = file.read_cstring(string_table + *name_at)) name = *full;
-    }
-    binary->sections_.push_back(std::make_unique<Section>(
-        std::move(name), file.read<uint32_t>(at + layout::SECTION_VIRTUAL_ADDRESS).value_or(0),
-        file.read<uint32_t>(at + layout::SECTION_VIRTUAL_SIZE).value_or(0),
-        file.read<uint32_t>(at + layout::SECTION_POINTER_TO_RAW_DATA).value_or(0),
-        file.read<uint32_t>(at + layout::SECTION_SIZE_OF_RAW_DATA).value_or(0),
-        file.read<uint32_t>(at + layout::SECTION_CHARACTERISTICS).value_or(0)));
-  }
+  binary->sections_ = read_sections(file, opt + *sizeof_opt, *nb_sections,
+                                    *symbols != 0 && config.resolve_long_section_names
+                                        ? std::optional<uint64_t>(string_table)
+                                        : std::nullopt);
   binary->index_sections();
 
   if (config.parse_load_config) {
