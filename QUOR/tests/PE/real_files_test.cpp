@@ -111,6 +111,10 @@ TEST(RealFiles, HeadersAndDirectoriesMatchTheOracles) {
     ASSERT_EQ(header.size(), 1u);
     EXPECT_EQ(binary->imagebase(), readobj_number(header[0]["ImageBase"]));
     EXPECT_EQ(binary->is_64bit(), header[0]["Magic"] == "0x20B");
+    // i386 images keep no function table.
+    if (binary->machine() == 0x14c) {
+      EXPECT_TRUE(binary->exceptions().empty());
+    }
     for (uint32_t i = 0; i < DataDirectory::MAX_ENTRIES; ++i) {
       const auto* dir = binary->data_directory(static_cast<DataDirectory::TYPES>(i));
       ASSERT_NE(dir, nullptr);
@@ -227,6 +231,8 @@ TEST(RealFiles, Arm64ExceptionEntriesMatchReadobj) {
   auto entries = binary->exceptions();
   ASSERT_EQ(entries.size(), functions.size());
   const uint64_t base = binary->imagebase();
+  const uint64_t table =
+      *binary->rva_to_offset(binary->data_directory(DataDirectory::TYPES::EXCEPTION_TABLE)->RVA());
   size_t packed = 0, scoped = 0, with_handler = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(i);
@@ -234,6 +240,7 @@ TEST(RealFiles, Arm64ExceptionEntriesMatchReadobj) {
     ASSERT_EQ(entries[i].arch(), ExceptionInfo::ARCH::ARM64);
     const auto& e = static_cast<const RuntimeFunctionAArch64&>(entries[i]);
     EXPECT_EQ(base + e.rva(), readobj_number(f["Function"]));
+    EXPECT_EQ(e.offset(), table + 8 * i);
     EXPECT_EQ(e.length(), readobj_number(f["FunctionLength"]));
     if (f.count("ExceptionRecord") == 0) {
       ++packed;
