@@ -1,6 +1,7 @@
 // ARM64 .xdata records: a header word (and a second one in the extended form), the
 // epilog scopes, the unwind codes, then the exception handler's RVA when X is set.
 #include "PE/parsers.hpp"
+#include "common/log.hpp"
 
 namespace QUOR::PE::detail {
 
@@ -38,7 +39,10 @@ std::optional<unwind_aarch64::UnpackedFunction::xdata_t> decode_xdata(const Read
   const uint64_t codes_size = uint64_t{x.code_words} * 4;
   const uint64_t handler_size = x.X ? 4 : 0;
   if (!file.contains(at, scopes_size + codes_size + handler_size)) return std::nullopt;
-  if (!budget.take(scopes_size + codes_size)) return std::nullopt;
+  if (!budget.take(scopes_size + codes_size)) {
+    QUOR::detail::log_debug("PE: .xdata at 0x{:x} left out: unwind data exceeds the file", offset);
+    return std::nullopt;
+  }
 
   x.epilog_scopes_offset = at;
   x.epilog_scopes.reserve(nb_scopes);

@@ -1,6 +1,7 @@
 // x86-64 UNWIND_INFO records. The codes stay raw: their meaning depends on the
 // record's version (version 2 adds epilog codes), and none of it sizes anything.
 #include "PE/parsers.hpp"
+#include "common/log.hpp"
 
 namespace QUOR::PE::detail {
 
@@ -19,7 +20,12 @@ std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader
 
   const uint64_t codes = offset + 4;
   const uint64_t codes_size = uint64_t{info.count_opcodes} * 2;
-  if (!file.contains(codes, codes_size) || !budget.take(codes_size)) return std::nullopt;
+  if (!file.contains(codes, codes_size)) return std::nullopt;
+  if (!budget.take(codes_size)) {
+    QUOR::detail::log_debug("PE: unwind info at 0x{:x} left out: unwind data exceeds the file",
+                            offset);
+    return std::nullopt;
+  }
   info.raw_opcodes.resize(codes_size);
   file.read_bytes(codes, info.raw_opcodes.data(), codes_size);
 
