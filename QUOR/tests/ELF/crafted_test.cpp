@@ -4,19 +4,21 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "QUOR/Parser.hpp"
+#include "common/case_name.hpp"
+#include "common/toolchain.hpp"
 #include "support.hpp"
 
 namespace {
 
 using QUOR::ELF::Binary;
 using QUOR::ELF::Parser;
+namespace support = quor_test::support;
 
 constexpr uint64_t kBase = 0x400000;
 
@@ -166,6 +168,21 @@ struct Fixture {
   }
   void set_dynamic(unsigned index, uint64_t tag, uint64_t value) {
     writer().at(dyn + index * 2 * W).word(tag).word(value);
+  }
+  // Where a table appended now starts.
+  uint64_t aligned_end() const { return (bytes.size() + 7) & ~uint64_t{7}; }
+  // Moves the section headers to a new table at aligned_end(): a null header, then
+  // `count - 1` alike ones, section `names` naming them.
+  void repeat_section(uint64_t count, uint32_t type, uint64_t offset, uint64_t sz, uint64_t entsize,
+                      unsigned names) {
+    const uint64_t table = aligned_end();
+    Writer w = writer();
+    w.at(table);
+    section(w, 0, 0, 0, 0, 0, 0);
+    for (uint64_t i = 1; i < count; ++i) section(w, 0, type, offset, sz, 0, entsize);
+    set_header(off.shoff, table);
+    set_header(off.shnum, count);
+    set_header(off.shstrndx, names);
   }
   void drop_section_headers() {
     set_header(off.shoff, 0);
@@ -501,14 +518,7 @@ TEST_P(CraftedVariant, ManySectionsNamingOneLongStringStayBounded) {
   Fixture f(GetParam());
   const uint64_t blob = f.bytes.size(), length = 4000, count = 200;
   f.writer().at(blob).text(std::string(length, 'a')).u8(0);
-  const uint64_t table = (f.bytes.size() + 7) & ~uint64_t{7};
-  Writer w = f.writer();
-  w.at(table);
-  f.section(w, 0, 0, 0, 0, 0, 0);
-  for (uint64_t i = 1; i < count; ++i) f.section(w, 0, SHT_STRTAB, blob, length + 1, 0, 0);
-  f.set_header(f.off.shoff, table);
-  f.set_header(f.off.shnum, count);
-  f.set_header(f.off.shstrndx, 1);
+  f.repeat_section(count, SHT_STRTAB, blob, length + 1, 0, 1);
   auto binary = Parser::parse(f.bytes);
   ASSERT_NE(binary, nullptr);
   ASSERT_EQ(binary->sections().size(), count);
@@ -524,18 +534,10 @@ TEST_P(CraftedVariant, ManySectionsNamingOneLongStringStayBounded) {
 TEST_P(CraftedVariant, ManySectionsOverOneTableStayBounded) {
   Fixture f(GetParam());
   const uint64_t count = 300;
-  const uint64_t table = (f.bytes.size() + 7) & ~uint64_t{7};
-  const uint64_t total = table + count * f.shsize;
+  const uint64_t total = f.aligned_end() + count * f.shsize;
   const uint64_t span = total - total % f.relsize;
-  Writer w = f.writer();
-  w.at(table);
-  f.section(w, 0, 0, 0, 0, 0, 0);
-  for (uint64_t i = 1; i < count; ++i)
-    f.section(w, 0, f.is64 ? SHT_RELA : SHT_REL, 0, span, 0, f.relsize);
+  f.repeat_section(count, f.is64 ? SHT_RELA : SHT_REL, 0, span, f.relsize, 0);
   ASSERT_EQ(f.bytes.size(), total);
-  f.set_header(f.off.shoff, table);
-  f.set_header(f.off.shnum, count);
-  f.set_header(f.off.shstrndx, 0);
   auto binary = Parser::parse(f.bytes);
   ASSERT_NE(binary, nullptr);
   ASSERT_EQ(binary->sections().size(), count);
@@ -545,8 +547,8 @@ TEST_P(CraftedVariant, ManySectionsOverOneTableStayBounded) {
 
 TEST_P(CraftedVariant, ReadsTheSameFromAFile) {
   const Fixture fixture(GetParam());
-  const std::string path = quor_test::work_dir() + "/crafted_" + variant_name(GetParam());
-  quor_test::write_file(path, std::string(fixture.bytes.begin(), fixture.bytes.end()));
+  const std::string path =
+      support::write_file("crafted_" + variant_name(GetParam()), fixture.bytes);
   EXPECT_TRUE(QUOR::ELF::is_elf(path));
   auto binary = Parser::parse(path);
   ASSERT_NE(binary, nullptr);
@@ -614,13 +616,12 @@ class FormatTests : public ::testing::TestWithParam<FormatTest> {};
 
 TEST_P(FormatTests, IsElfAndParseAgree) {
   const FormatTest& t = GetParam();
-  std::string path = quor_test::work_dir() + "/format_" + t.name;
-  if (t.bytes == "<missing>") {
-    std::filesystem::remove(path);
-  } else if (t.bytes == "<folder>") {
+  const std::string name = std::string("format_") + t.name;
+  std::string path = support::scratch_path(name);
+  if (t.bytes == "<folder>") {
     std::filesystem::create_directories(path);
-  } else {
-    quor_test::write_file(path, t.bytes);
+  } else if (t.bytes != "<missing>") {
+    path = support::write_file(name, t.bytes);
   }
   EXPECT_EQ(QUOR::ELF::is_elf(path), t.is_elf);
   // Too short for a header in every case, so no row parses.
@@ -628,7 +629,6 @@ TEST_P(FormatTests, IsElfAndParseAgree) {
   EXPECT_EQ(QUOR::Parser::parse(path), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(ELF, FormatTests, ::testing::ValuesIn(kFormatTests),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ELF, FormatTests, ::testing::ValuesIn(kFormatTests), support::CaseName());
 
 }  // namespace

@@ -2,19 +2,20 @@
 // parsed and compared with readelf: every relocation (address, type, count, in
 // order), the program headers, the image base and offset translations.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "common/case_name.hpp"
+#include "common/toolchain.hpp"
 #include "support.hpp"
 
 namespace {
 
 using QUOR::ARCHITECTURES;
 using QUOR::ENDIANNESS;
-using quor_test::work_dir;
+using namespace quor_test::support;
 
 // Data pointers to local objects become RELATIVE (or RELR) relocations once linked;
 // the external references and the TLS variable give each machine its own kinds.
@@ -42,181 +43,73 @@ const char *message = "hello";
 int main(void) { puts(message); return *table[1]; }
 )";
 
-enum class Tool { GCC, CLANG, OBJCOPY, NONE };
-
-struct RealFile {
-  const char* name;
-  // Shell steps run in the work folder, with {lib} and {prog} the sources, {out}
-  // the file to test and {tmp} a scratch file; empty for a system file.
-  std::vector<const char*> steps;
-  std::vector<Tool> tools;
-  const char* system_path;  // for a file already on the machine
+// What readelf cannot tell from the file alone, and what the parser must report.
+struct Machine {
   ARCHITECTURES architecture;
   bool is64;
   ENDIANNESS endianness;
-  bool no_section_headers;
+};
+constexpr Machine kX86_64{ARCHITECTURES::X86_64, true, ENDIANNESS::LITTLE};
+constexpr Machine kI386{ARCHITECTURES::X86, false, ENDIANNESS::LITTLE};
+constexpr Machine kAArch64{ARCHITECTURES::ARM64, true, ENDIANNESS::LITTLE};
+constexpr Machine kAArch64Big{ARCHITECTURES::ARM64, true, ENDIANNESS::BIG};
+constexpr Machine kArm{ARCHITECTURES::ARM, false, ENDIANNESS::LITTLE};
+constexpr Machine kMips{ARCHITECTURES::MIPS, false, ENDIANNESS::BIG};
+constexpr Machine kMips64Little{ARCHITECTURES::MIPS, true, ENDIANNESS::LITTLE};
+constexpr Machine kMips64{ARCHITECTURES::MIPS, true, ENDIANNESS::BIG};
+
+struct RealFile {
+  const char* name;
+  Machine machine;
+  // Shell steps that make the file, with {gcc}, {clang} and {objcopy} the programs,
+  // {lib} and {prog} the sources, {out} the file to test and {tmp} a scratch file;
+  // none for a file already on the machine, at `system_path`.
+  std::vector<const char*> steps;
+  const char* system_path = nullptr;
+  bool no_section_headers = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const RealFile& f) { return os << f.name; }
 
-const char* tool_path(Tool tool) {
-  switch (tool) {
-    case Tool::GCC: return QUOR_TEST_GCC;
-    case Tool::CLANG: return QUOR_TEST_CLANG;
-    case Tool::OBJCOPY: return QUOR_TEST_LLVM_OBJCOPY;
-    case Tool::NONE: break;
-  }
-  return "";
-}
-
-constexpr auto X64 = ARCHITECTURES::X86_64;
-constexpr auto LE = ENDIANNESS::LITTLE;
-constexpr auto BE = ENDIANNESS::BIG;
+// A PIE with a RELR table in {tmp}: from GNU ld where it packs them, from lld otherwise.
+constexpr const char* kRelrPie =
+    "{gcc} -O1 -fPIE -pie -Wl,-z,pack-relative-relocs {prog} -o {tmp} || "
+    "{clang} -O1 -fPIE -pie -fuse-ld=lld -Wl,--pack-dyn-relocs=relr {prog} -o {tmp}";
 
 const RealFile kFiles[] = {
-    {"x86_64_object", {"gcc -c -O1 {lib} -o {out}"}, {Tool::GCC}, nullptr, X64, true, LE, false},
-    {"x86_64_pie",
-     {"gcc -O1 -fPIE -pie {prog} -o {out}"},
-     {Tool::GCC},
-     nullptr,
-     X64,
-     true,
-     LE,
-     false},
-    {"x86_64_non_pie",
-     {"gcc -O1 -fno-pie -no-pie {prog} -o {out}"},
-     {Tool::GCC},
-     nullptr,
-     X64,
-     true,
-     LE,
-     false},
-    {"x86_64_shared",
-     {"gcc -O1 -shared -fPIC {lib} -o {out}"},
-     {Tool::GCC},
-     nullptr,
-     X64,
-     true,
-     LE,
-     false},
-    {"x86_64_relr",
-     {"gcc -O1 -fPIE -pie -Wl,-z,pack-relative-relocs {prog} -o {out} || "
-      "clang -O1 -fPIE -pie -fuse-ld=lld -Wl,--pack-dyn-relocs=relr {prog} -o {out}"},
-     {Tool::GCC},
-     nullptr,
-     X64,
-     true,
-     LE,
-     false},
+    {"x86_64_object", kX86_64, {"{gcc} -c -O1 {lib} -o {out}"}},
+    {"x86_64_pie", kX86_64, {"{gcc} -O1 -fPIE -pie {prog} -o {out}"}},
+    {"x86_64_non_pie", kX86_64, {"{gcc} -O1 -fno-pie -no-pie {prog} -o {out}"}},
+    {"x86_64_shared", kX86_64, {"{gcc} -O1 -shared -fPIC {lib} -o {out}"}},
+    {"x86_64_relr", kX86_64, {kRelrPie, "mv {tmp} {out}"}},
     {"x86_64_relr_no_section_headers",
-     {"gcc -O1 -fPIE -pie -Wl,-z,pack-relative-relocs {prog} -o {tmp} || "
-      "clang -O1 -fPIE -pie -fuse-ld=lld -Wl,--pack-dyn-relocs=relr {prog} -o {tmp}",
-      "{objcopy} --strip-sections {tmp} {out}"},
-     {Tool::GCC, Tool::OBJCOPY},
+     kX86_64,
+     {kRelrPie, "{objcopy} --strip-sections {tmp} {out}"},
      nullptr,
-     X64,
-     true,
-     LE,
      true},
-    {"i386_object",
-     {"gcc -m32 -c -O1 {lib} -o {out}"},
-     {Tool::GCC},
-     nullptr,
-     ARCHITECTURES::X86,
-     false,
-     LE,
-     false},
-    {"i386_shared",
-     {"gcc -m32 -O1 -shared -fPIC -nostdlib {lib} -o {out}"},
-     {Tool::GCC},
-     nullptr,
-     ARCHITECTURES::X86,
-     false,
-     LE,
-     false},
-    {"aarch64_object",
-     {"clang --target=aarch64-linux-gnu -c -O1 {lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::ARM64,
-     true,
-     LE,
-     false},
+    {"i386_object", kI386, {"{gcc} -m32 -c -O1 {lib} -o {out}"}},
+    {"i386_shared", kI386, {"{gcc} -m32 -O1 -shared -fPIC -nostdlib {lib} -o {out}"}},
+    {"aarch64_object", kAArch64, {"{clang} --target=aarch64-linux-gnu -c -O1 {lib} -o {out}"}},
     {"aarch64_shared_relr",
-     {"clang --target=aarch64-linux-gnu -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
-      "-Wl,--pack-dyn-relocs=relr {lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::ARM64,
-     true,
-     LE,
-     false},
+     kAArch64,
+     {"{clang} --target=aarch64-linux-gnu -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
+      "-Wl,--pack-dyn-relocs=relr {lib} -o {out}"}},
     {"aarch64_be_object",
-     {"clang --target=aarch64_be-linux-gnu -c -O1 {lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::ARM64,
-     true,
-     BE,
-     false},
-    {"arm_object",
-     {"clang --target=arm-linux-gnueabihf -c -O1 {lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::ARM,
-     false,
-     LE,
-     false},
-    {"thumb_object",
-     {"clang --target=arm-linux-gnueabihf -mthumb -c -O1 {lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::ARM,
-     false,
-     LE,
-     false},
+     kAArch64Big,
+     {"{clang} --target=aarch64_be-linux-gnu -c -O1 {lib} -o {out}"}},
+    {"arm_object", kArm, {"{clang} --target=arm-linux-gnueabihf -c -O1 {lib} -o {out}"}},
+    {"thumb_object", kArm, {"{clang} --target=arm-linux-gnueabihf -mthumb -c -O1 {lib} -o {out}"}},
     {"thumb_shared",
-     {"clang --target=arm-linux-gnueabihf -mthumb -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
-      "{lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::ARM,
-     false,
-     LE,
-     false},
-    {"mips_object",
-     {"clang --target=mips-linux-gnu -c -O1 {lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::MIPS,
-     false,
-     BE,
-     false},
+     kArm,
+     {"{clang} --target=arm-linux-gnueabihf -mthumb -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
+      "{lib} -o {out}"}},
+    {"mips_object", kMips, {"{clang} --target=mips-linux-gnu -c -O1 {lib} -o {out}"}},
     {"mips64el_object",
-     {"clang --target=mips64el-linux-gnuabi64 -c -O1 {lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::MIPS,
-     true,
-     LE,
-     false},
-    {"mips64_object",
-     {"clang --target=mips64-linux-gnuabi64 -c -O1 {lib} -o {out}"},
-     {Tool::CLANG},
-     nullptr,
-     ARCHITECTURES::MIPS,
-     true,
-     BE,
-     false},
-    {"system_libjvm",
-     {},
-     {},
-     "/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so",
-     X64,
-     true,
-     LE,
-     false},
-    {"system_ls", {}, {}, "/bin/ls", X64, true, LE, false},
+     kMips64Little,
+     {"{clang} --target=mips64el-linux-gnuabi64 -c -O1 {lib} -o {out}"}},
+    {"mips64_object", kMips64, {"{clang} --target=mips64-linux-gnuabi64 -c -O1 {lib} -o {out}"}},
+    {"system_libjvm", kX86_64, {}, "/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so"},
+    {"system_ls", kX86_64, {}, "/bin/ls"},
 };
 
 // Field widths from the psABI documents, for the types these files carry; checked
@@ -293,56 +186,29 @@ uint32_t relative_type(ARCHITECTURES architecture) {
   }
 }
 
-std::string substitute(std::string text, const std::map<std::string, std::string>& values) {
-  for (const auto& [key, value] : values) {
-    for (size_t at; (at = text.find(key)) != std::string::npos;)
-      text.replace(at, key.size(), value);
-  }
-  return text;
-}
-
 class RealFiles : public ::testing::TestWithParam<RealFile> {
  protected:
-  // The file to test, or an empty string (with the test marked skipped) when it
-  // cannot be made here.
-  std::string obtain() {
+  // The file to test, or an empty string (the caller skips) when it cannot be made
+  // or found here.
+  static std::string obtain() {
     const RealFile& f = GetParam();
-    if (f.system_path) {
-      if (!std::filesystem::exists(f.system_path)) return {};
-      return f.system_path;
-    }
-    for (Tool tool : f.tools) {
-      if (std::string(tool_path(tool)).empty()) return {};
-    }
-    const std::string dir = work_dir() + "/";
-    const std::string lib = dir + "library.c", prog = dir + "program.c";
-    quor_test::write_file(lib, kLibrarySource);
-    quor_test::write_file(prog, kProgramSource);
-    // Per process: ctest runs the tests of one file side by side.
-    const std::string out = dir + f.name + "." + std::to_string(::getpid()), tmp = out + ".stage";
-    const std::map<std::string, std::string> values = {{"{lib}", lib},
-                                                       {"{prog}", prog},
-                                                       {"{out}", out},
-                                                       {"{tmp}", tmp},
-                                                       {"{objcopy}", QUOR_TEST_LLVM_OBJCOPY}};
-    made_ = {out, tmp, out + ".log"};
-    for (const char* step : f.steps) {
-      if (!quor_test::run(substitute(step, values), out + ".log")) return {};
-    }
-    return out;
+    if (f.system_path) return std::filesystem::exists(f.system_path) ? f.system_path : "";
+    std::string command;
+    for (const char* step : f.steps) command += (command.empty() ? "" : " && ") + std::string(step);
+    return make_once(
+        f.name,
+        substitute(command, {{"{gcc}", quote(tool::gcc)},
+                             {"{clang}", quote(tool::clang)},
+                             {"{objcopy}", quote(tool::llvm_objcopy)},
+                             {"{lib}", quote(write_file("library.c", kLibrarySource))},
+                             {"{prog}", quote(write_file("program.c", kProgramSource))},
+                             {"{tmp}", quote(scratch_path(std::string(f.name) + ".stage"))}}));
   }
-
-  void TearDown() override {
-    for (const auto& path : made_) std::filesystem::remove(path);
-  }
-
- private:
-  std::vector<std::string> made_;
 };
 
 TEST_P(RealFiles, AgreeWithReadelf) {
   const RealFile& f = GetParam();
-  if (std::string(QUOR_TEST_READELF).empty()) {
+  if (!have(tool::readelf)) {
     GTEST_SKIP() << "readelf is not installed";
   }
   const std::string path = obtain();
@@ -354,9 +220,9 @@ TEST_P(RealFiles, AgreeWithReadelf) {
   auto binary = QUOR::ELF::Parser::parse(path, QUOR::ELF::ParserConfig::all());
   ASSERT_NE(binary, nullptr);
   EXPECT_EQ(binary->format(), QUOR::FORMATS::ELF);
-  EXPECT_EQ(binary->architecture(), f.architecture);
-  EXPECT_EQ(binary->is_64bit(), f.is64);
-  EXPECT_EQ(binary->endianness(), f.endianness);
+  EXPECT_EQ(binary->architecture(), f.machine.architecture);
+  EXPECT_EQ(binary->is_64bit(), f.machine.is64);
+  EXPECT_EQ(binary->endianness(), f.machine.endianness);
 
   const auto counts = quor_test::readelf_counts(path);
   ASSERT_TRUE(counts);
@@ -364,7 +230,7 @@ TEST_P(RealFiles, AgreeWithReadelf) {
   EXPECT_EQ(binary->sections().size(), counts->second);
 
   // Relocations: the same entries in the same order.
-  const auto expected = quor_test::readelf_relocations(path, f.is64, f.no_section_headers);
+  const auto expected = quor_test::readelf_relocations(path, f.machine.is64, f.no_section_headers);
   ASSERT_TRUE(expected);
   auto relocations = binary->relocations();
   ASSERT_EQ(relocations.size(), expected->size());
@@ -380,13 +246,14 @@ TEST_P(RealFiles, AgreeWithReadelf) {
     } else {
       ++relr;
       EXPECT_EQ(relocation.encoding(), QUOR::ELF::Relocation::ENCODING::RELR);
-      EXPECT_EQ(relocation.type(), relative_type(f.architecture));
-      EXPECT_EQ(relocation.size(), f.is64 ? 64u : 32u);
+      EXPECT_EQ(relocation.type(), relative_type(f.machine.architecture));
+      EXPECT_EQ(relocation.size(), f.machine.is64 ? 64u : 32u);
     }
     // The four machines with psABI tables: every kind that patches a field has a width.
-    const bool tabled =
-        f.architecture == ARCHITECTURES::X86_64 || f.architecture == ARCHITECTURES::X86 ||
-        f.architecture == ARCHITECTURES::ARM64 || f.architecture == ARCHITECTURES::ARM;
+    const bool tabled = f.machine.architecture == ARCHITECTURES::X86_64 ||
+                        f.machine.architecture == ARCHITECTURES::X86 ||
+                        f.machine.architecture == ARCHITECTURES::ARM64 ||
+                        f.machine.architecture == ARCHITECTURES::ARM;
     const bool patches = row.type_name.find("_NONE") == std::string::npos &&
                          row.type_name.find("_COPY") == std::string::npos;
     if (tabled && patches) {
@@ -442,7 +309,7 @@ TEST_P(RealFiles, TruncatedCopiesStayConsistent) {
   if (path.empty()) {
     GTEST_SKIP() << GetParam().name << " cannot be made or found on this machine";
   }
-  const std::vector<uint8_t> bytes = quor_test::read_bytes(path);
+  const std::vector<uint8_t> bytes = read_bytes(path);
   ASSERT_FALSE(bytes.empty());
   std::vector<size_t> lengths;
   for (size_t n = 0; n < std::min<size_t>(bytes.size(), 160); ++n) lengths.push_back(n);
@@ -457,7 +324,6 @@ TEST_P(RealFiles, TruncatedCopiesStayConsistent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ELF, RealFiles, ::testing::ValuesIn(kFiles),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ELF, RealFiles, ::testing::ValuesIn(kFiles), CaseName());
 
 }  // namespace

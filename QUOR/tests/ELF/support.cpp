@@ -1,50 +1,13 @@
 #include "support.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "common/toolchain.hpp"
+
 namespace quor_test {
-
-std::string work_dir() {
-  static const std::string dir = [] {
-    std::filesystem::create_directories(QUOR_TEST_WORK_DIR);
-    return std::string(QUOR_TEST_WORK_DIR);
-  }();
-  return dir;
-}
-
-bool run(const std::string& command, const std::string& log) {
-  return std::system((command + " >" + log + " 2>&1").c_str()) == 0;
-}
-
-std::optional<std::string> capture(const std::string& command) {
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (::pclose(pipe) != 0) return std::nullopt;
-  return out;
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp." + std::to_string(::getpid());
-  std::ofstream(tmp, std::ios::binary) << text;
-  std::filesystem::rename(tmp, path);
-}
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 namespace {
 
@@ -60,12 +23,19 @@ std::vector<std::string> words(const std::string& line) {
   return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
 }
 
+// What `readelf <flags> <path>` prints, or nothing when it fails.
+std::optional<std::string> readelf(const std::string& flags, const std::string& path) {
+  const auto out = support::run(support::quote(support::tool::readelf) + " " + flags + " " +
+                                support::quote(path));
+  if (out.status != 0) return std::nullopt;
+  return out.text;
+}
+
 }  // namespace
 
 std::optional<std::vector<OracleRelocation>> readelf_relocations(const std::string& path, bool is64,
                                                                  bool use_dynamic) {
-  const auto out =
-      capture(std::string(QUOR_TEST_READELF) + " -rW " + (use_dynamic ? "-D " : "") + path);
+  const auto out = readelf(use_dynamic ? "-rW -D" : "-rW", path);
   if (!out) return std::nullopt;
   std::vector<OracleRelocation> rows;
   bool in_relr = false;
@@ -92,7 +62,7 @@ std::optional<std::vector<OracleRelocation>> readelf_relocations(const std::stri
 }
 
 std::optional<std::vector<OracleLoad>> readelf_loads(const std::string& path) {
-  const auto out = capture(std::string(QUOR_TEST_READELF) + " -lW " + path);
+  const auto out = readelf("-lW", path);
   if (!out) return std::nullopt;
   std::vector<OracleLoad> loads;
   std::istringstream lines(*out);
@@ -105,7 +75,7 @@ std::optional<std::vector<OracleLoad>> readelf_loads(const std::string& path) {
 }
 
 std::optional<std::pair<uint64_t, uint64_t>> readelf_counts(const std::string& path) {
-  const auto out = capture(std::string(QUOR_TEST_READELF) + " -hW " + path);
+  const auto out = readelf("-hW", path);
   if (!out) return std::nullopt;
   std::optional<uint64_t> segments, sections;
   std::istringstream lines(*out);

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the ELF tests: running the toolchains and the oracles, and the checks
-// every parsed image must pass whatever its bytes.
+// Helpers of the ELF tests: readelf's view of a file, and the checks every parsed
+// image must pass whatever its bytes. Running programs and scratch files:
+// common/toolchain.hpp.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,16 +10,6 @@
 #include "QUOR/ELF.hpp"
 
 namespace quor_test {
-
-/// The test's scratch folder, created on first use.
-std::string work_dir();
-/// Runs `command` through the shell; true when it exits 0. Output goes to `log`.
-bool run(const std::string& command, const std::string& log);
-/// The standard output of `command`, or nothing when it fails.
-std::optional<std::string> capture(const std::string& command);
-/// Writes `text` to `path` atomically (other test processes may read it meanwhile).
-void write_file(const std::string& path, const std::string& text);
-std::vector<uint8_t> read_bytes(const std::string& path);
 
 /// One relocation as readelf prints it.
 struct OracleRelocation {

@@ -6,8 +6,8 @@
 
 #include <ostream>
 
-#include "MachO/case_name.hpp"
 #include "QUOR/MachO.hpp"
+#include "common/case_name.hpp"
 
 using namespace QUOR::MachO;
 using quor_test::SegmentSpec;
@@ -100,7 +100,7 @@ TEST_P(ImageBase, IsTextOrTheLowestSegmentButPageZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, ImageBase, ::testing::ValuesIn(kImageBases),
-                         quor_test::CaseName());
+                         quor_test::support::CaseName());
 
 TEST(Translation, MapsThroughTheSegmentHoldingTheOffset) {
   ThinImage image(true, false);

@@ -5,18 +5,22 @@
 #include <functional>
 #include <ostream>
 
-#include "MachO/case_name.hpp"
 #include "MachO/crafted.hpp"
 #include "MachO/toolchain.hpp"
 #include "QUOR/MachO.hpp"
 #include "QUOR/Parser.hpp"
+#include "common/case_name.hpp"
+#include "common/toolchain.hpp"
 
 using namespace QUOR::MachO;
 
 namespace {
 
+using quor_test::support::read_bytes;
+using quor_test::support::scratch_dir;
+
 std::string crafted(const std::string& name, const std::vector<uint8_t>& bytes) {
-  return quor_test::write_bytes(name, bytes);
+  return quor_test::support::write_file(name, bytes);
 }
 
 std::string fat_header_only(uint32_t magic, uint32_t count) {
@@ -71,10 +75,9 @@ const DetectCase kFiles[] = {
        return crafted("short", {0xCF, 0xFA, 0xED});
      },
      false, false, QUOR::ARCHITECTURES::UNKNOWN},
-    {"missing", [] { return quor_test::scratch_dir() + "/does-not-exist"; }, false, false,
+    {"missing", [] { return scratch_dir() + "/does-not-exist"; }, false, false,
      QUOR::ARCHITECTURES::UNKNOWN},
-    {"directory", [] { return quor_test::scratch_dir(); }, false, false,
-     QUOR::ARCHITECTURES::UNKNOWN},
+    {"directory", [] { return scratch_dir(); }, false, false, QUOR::ARCHITECTURES::UNKNOWN},
 };
 
 class Detect : public ::testing::TestWithParam<DetectCase> {};
@@ -85,8 +88,8 @@ TEST_P(Detect, TellsMachOAndFatFilesApart) {
   if (path.empty()) GTEST_SKIP() << "the toolchain cannot make " << c.name;
   EXPECT_EQ(is_macho(path), c.macho);
   EXPECT_EQ(is_fat(path), c.fat);
-  EXPECT_EQ(is_macho(quor_test::read_bytes(path)), c.macho);
-  EXPECT_EQ(is_fat(quor_test::read_bytes(path)), c.fat);
+  EXPECT_EQ(is_macho(read_bytes(path)), c.macho);
+  EXPECT_EQ(is_fat(read_bytes(path)), c.fat);
 
   // ELF and PE go to their own parsers; nothing else is read as Mach-O.
   auto binary = QUOR::Parser::parse(path);
@@ -98,6 +101,7 @@ TEST_P(Detect, TellsMachOAndFatFilesApart) {
   EXPECT_EQ(Parser::parse(path) != nullptr, c.parsed != QUOR::ARCHITECTURES::UNKNOWN);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Detect, ::testing::ValuesIn(kFiles), quor_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Files, Detect, ::testing::ValuesIn(kFiles),
+                         quor_test::support::CaseName());
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "MachO/case_name.hpp"
 #include "MachO/crafted.hpp"
 #include "MachO/toolchain.hpp"
 #include "QUOR/MachO.hpp"
 #include "QUOR/logging.hpp"
+#include "common/case_name.hpp"
+#include "common/toolchain.hpp"
 
 using namespace QUOR::MachO;
 using quor_test::put32;
@@ -63,7 +64,7 @@ TEST(Truncated, EveryPrefixOfRealFilesIsEmptyOrConsistent) {
   for (const auto& path : files) {
     if (path.empty()) GTEST_SKIP() << "the toolchain cannot make the files";
     SCOPED_TRACE(path);
-    parse_every_prefix(quor_test::read_bytes(path));
+    parse_every_prefix(quor_test::support::read_bytes(path));
   }
 }
 
@@ -132,7 +133,7 @@ TEST_P(DamagedThin, IsRefusedOrConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, DamagedThin, ::testing::ValuesIn(kThinCases),
-                         quor_test::CaseName());
+                         quor_test::support::CaseName());
 
 // Slice images: x86_64 and arm64, 0x100 bytes each.
 std::vector<uint8_t> slice_image(uint32_t cputype) {
@@ -234,7 +235,7 @@ TEST_P(DamagedFat, LeavesOutTheBadSlices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, DamagedFat, ::testing::ValuesIn(kFatCases),
-                         quor_test::CaseName());
+                         quor_test::support::CaseName());
 
 TEST(DamagedFat, HugeArchitectureCountsAreNotFatFiles) {
   for (uint32_t count : {uint32_t{45}, uint32_t{0x10000}, uint32_t{0xFFFFFFFF}}) {

@@ -7,15 +7,16 @@
 #include <ostream>
 #include <sstream>
 
-#include "MachO/case_name.hpp"
 #include "MachO/crafted.hpp"
 #include "MachO/toolchain.hpp"
 #include "QUOR/MachO.hpp"
 #include "QUOR/Parser.hpp"
+#include "common/case_name.hpp"
+#include "common/readobj.hpp"
+#include "common/toolchain.hpp"
 
 using namespace QUOR::MachO;
-using quor_test::have;
-using quor_test::run;
+using namespace quor_test::support;
 
 namespace {
 
@@ -59,9 +60,9 @@ class ThinFile : public ::testing::TestWithParam<RealCase> {
 // The values line of `llvm-objdump --macho --private-header --non-verbose`:
 // magic cputype cpusubtype caps filetype ncmds sizeofcmds flags.
 TEST_P(ThinFile, HeaderMatchesObjdump) {
-  if (!have(QUOR_OBJDUMP)) GTEST_SKIP() << "no llvm-objdump";
+  if (!have(tool::llvm_objdump)) GTEST_SKIP() << "no llvm-objdump";
   auto out =
-      run(std::string(QUOR_OBJDUMP) + " --macho --private-header --non-verbose '" + path_ + "'");
+      run(quote(tool::llvm_objdump) + " --macho --private-header --non-verbose " + quote(path_));
   ASSERT_EQ(out.status, 0);
   std::istringstream lines(out.text);
   std::string line;
@@ -87,10 +88,10 @@ TEST_P(ThinFile, HeaderMatchesObjdump) {
 }
 
 TEST_P(ThinFile, SegmentsAndSectionsMatchReadobj) {
-  if (!have(QUOR_READOBJ)) GTEST_SKIP() << "no llvm-readobj";
-  auto out = run(std::string(QUOR_READOBJ) + " --macho-segment --sections '" + path_ + "'");
+  if (!have(tool::llvm_readobj)) GTEST_SKIP() << "no llvm-readobj";
+  auto out = readobj("--macho-segment --sections", path_);
   ASSERT_EQ(out.status, 0);
-  auto segments = quor_test::readobj_blocks(out.text, "Segment");
+  auto segments = readobj_blocks(out.text, "Segment");
   ASSERT_EQ(binary_->segments().size(), segments.size());
   std::vector<const Section*> sections;
   for (size_t i = 0; i < segments.size(); ++i) {
@@ -106,7 +107,7 @@ TEST_P(ThinFile, SegmentsAndSectionsMatchReadobj) {
     ASSERT_EQ(mine.sections().size(), mine.numberof_sections());
     for (const Section& s : mine.sections()) sections.push_back(&s);
   }
-  auto their_sections = quor_test::readobj_blocks(out.text, "Section");
+  auto their_sections = readobj_blocks(out.text, "Section");
   ASSERT_EQ(sections.size(), their_sections.size());
   for (size_t i = 0; i < sections.size(); ++i) {
     auto& theirs = their_sections[i];
@@ -123,9 +124,9 @@ TEST_P(ThinFile, SegmentsAndSectionsMatchReadobj) {
 // The sections that llvm-readobj places in the file give offset/address pairs
 // that the segments must translate.
 TEST_P(ThinFile, TranslatesSectionOffsetsAsReadobjPlacesThem) {
-  if (!have(QUOR_READOBJ)) GTEST_SKIP() << "no llvm-readobj";
-  auto out = run(std::string(QUOR_READOBJ) + " --macho-segment --sections '" + path_ + "'");
-  auto segments = quor_test::readobj_blocks(out.text, "Segment");
+  if (!have(tool::llvm_readobj)) GTEST_SKIP() << "no llvm-readobj";
+  auto out = readobj("--macho-segment --sections", path_);
+  auto segments = readobj_blocks(out.text, "Segment");
   uint64_t text = 0;
   for (auto& s : segments) {
     if (s["Name"] == "__TEXT") text = number(s["vmaddr"]);
@@ -134,7 +135,7 @@ TEST_P(ThinFile, TranslatesSectionOffsetsAsReadobjPlacesThem) {
 
   const uint64_t slide = 0x7F0000000000;
   size_t checked = 0;
-  for (auto& s : quor_test::readobj_blocks(out.text, "Section")) {
+  for (auto& s : readobj_blocks(out.text, "Section")) {
     uint64_t offset = number(s["Offset"]), address = number(s["Address"]);
     if (offset == 0 || number(s["Size"]) == 0) continue;  // zero-fill: not in the file
     SCOPED_TRACE("section " + s["Name"]);
@@ -152,7 +153,7 @@ TEST_P(ThinFile, TranslatesSectionOffsetsAsReadobjPlacesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolchain, ThinFile, ::testing::ValuesIn(kThinFiles),
-                         quor_test::CaseName());
+                         quor_test::support::CaseName());
 
 // The fat header as `llvm-objdump --macho --universal-headers --non-verbose` prints it.
 struct FatArch {
@@ -160,7 +161,7 @@ struct FatArch {
 };
 std::vector<FatArch> objdump_fat_archs(const std::string& path) {
   auto out =
-      run(std::string(QUOR_OBJDUMP) + " --macho --universal-headers --non-verbose '" + path + "'");
+      run(quote(tool::llvm_objdump) + " --macho --universal-headers --non-verbose " + quote(path));
   std::vector<FatArch> archs;
   std::istringstream lines(out.text);
   std::string line;
@@ -199,11 +200,10 @@ TEST(FatFile, SlicesComeInTheFatHeaderOrderAndMatchTheirThinFiles) {
                                          quor_test::linked_for("x86_64", false),
                                          quor_test::object_for("arm64_32-apple-watchos5")};
   std::string fat32 = quor_test::fat_of("three.fat", thin);
-  if (fat32.empty() || !have(QUOR_OBJDUMP)) GTEST_SKIP() << "cannot make a fat file";
+  if (fat32.empty() || !have(tool::llvm_objdump)) GTEST_SKIP() << "cannot make a fat file";
   auto archs = objdump_fat_archs(fat32);
   ASSERT_EQ(archs.size(), 3u);
-  std::string fat64 =
-      quor_test::write_bytes("three.fat64", widen_fat(quor_test::read_bytes(fat32), archs));
+  std::string fat64 = write_file("three.fat64", widen_fat(read_bytes(fat32), archs));
   ASSERT_EQ(objdump_fat_archs(fat64).size(), 3u);  // the oracle reads it too
 
   for (const std::string& path : {fat32, fat64}) {

@@ -9,10 +9,7 @@
 namespace quor_pe_test {
 namespace {
 
-using QUOR::PE::CHPEMetadata;
-using QUOR::PE::CHPEMetadataARM64;
-using QUOR::PE::CHPEMetadataX86;
-using QUOR::PE::Parser;
+using namespace QUOR::PE;
 
 constexpr uint32_t METADATA_AT = 0x200;  // in the data section
 

@@ -9,12 +9,8 @@
 namespace quor_pe_test {
 namespace {
 
-using QUOR::PE::ExceptionInfo;
-using QUOR::PE::Parser;
-using QUOR::PE::RuntimeFunctionAArch64;
-using QUOR::PE::RuntimeFunctionX64;
-using QUOR::PE::unwind_aarch64::PackedFunction;
-using QUOR::PE::unwind_aarch64::UnpackedFunction;
+using namespace QUOR::PE;
+using namespace QUOR::PE::unwind_aarch64;
 using Flag = RuntimeFunctionAArch64::PACKED_FLAGS;
 
 uint32_t xdata_header(uint32_t length_words, bool x, bool e, uint32_t epilogs, uint32_t codes) {

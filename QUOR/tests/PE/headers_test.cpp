@@ -9,8 +9,7 @@ namespace quor_pe_test {
 namespace {
 
 using QUOR::ARCHITECTURES;
-using QUOR::PE::DataDirectory;
-using QUOR::PE::Parser;
+using namespace QUOR::PE;
 
 TEST(Headers, MachineAndFormGiveTheGenericView) {
   struct Row {

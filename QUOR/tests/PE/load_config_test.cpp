@@ -11,8 +11,7 @@
 namespace quor_pe_test {
 namespace {
 
-using QUOR::PE::DataDirectory;
-using QUOR::PE::Parser;
+using namespace QUOR::PE;
 
 /// Bytes where every field differs from its neighbours, top bits included.
 std::vector<uint8_t> pattern(uint64_t size) {

@@ -5,14 +5,15 @@
 #include <functional>
 
 #include "PE/crafted.hpp"
-#include "PE/toolchain.hpp"
 #include "QUOR/PE.hpp"
+#include "common/toolchain.hpp"
 
 namespace quor_pe_test {
 namespace {
 
-using QUOR::PE::Parser;
-using QUOR::PE::unwind_aarch64::UnpackedFunction;
+using namespace QUOR::PE;
+using namespace QUOR::PE::unwind_aarch64;
+using namespace quor_test::support;
 
 /// Reads everything the object offers, so that the sanitizers see any dangling part.
 size_t walk(QUOR::PE::Binary& binary) {

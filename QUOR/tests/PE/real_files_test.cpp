@@ -9,17 +9,15 @@
 #include "PE/toolchain.hpp"
 #include "QUOR/PE.hpp"
 #include "QUOR/Parser.hpp"
+#include "common/readobj.hpp"
+#include "common/toolchain.hpp"
 
 namespace quor_pe_test {
 namespace {
 
-using QUOR::PE::DataDirectory;
-using QUOR::PE::ExceptionInfo;
-using QUOR::PE::Parser;
-using QUOR::PE::RuntimeFunctionAArch64;
-using QUOR::PE::RuntimeFunctionX64;
-using QUOR::PE::unwind_aarch64::PackedFunction;
-using QUOR::PE::unwind_aarch64::UnpackedFunction;
+using namespace QUOR::PE;
+using namespace QUOR::PE::unwind_aarch64;
+using namespace quor_test::support;
 
 const char* const kMingwSource = R"(
 #include <stdio.h>
@@ -60,10 +58,6 @@ __attribute__((noinline)) int step(int x) { int a[2]; touch(a); return a[0] + x;
 int main(void) { return small(1) + multi(2) + guarded(3) + (int)fp(1.5, 2); }
 )";
 
-std::string readobj(const std::string& flags, const std::string& image) {
-  return run(quote(QUOR_READOBJ) + " " + flags + " " + quote(image)).text;
-}
-
 struct Toolchain {
   const char* what;
   std::string (*make)();
@@ -92,7 +86,7 @@ const char* const kDirectoryNames[DataDirectory::MAX_ENTRIES] = {"ExportTable",
                                                                  "Reserved"};
 
 TEST(RealFiles, HeadersAndDirectoriesMatchTheOracles) {
-  if (!have(QUOR_READOBJ)) GTEST_SKIP() << "llvm-readobj-14 missing";
+  if (!have(tool::llvm_readobj)) GTEST_SKIP() << "llvm-readobj-14 missing";
   for (const auto& image : kImages) {
     SCOPED_TRACE(image.what);
     const std::string path = image.make();
@@ -107,7 +101,7 @@ TEST(RealFiles, HeadersAndDirectoriesMatchTheOracles) {
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(generic->format(), QUOR::FORMATS::PE);
 
-    auto header = readobj_blocks(readobj("--file-headers", path), "ImageOptionalHeader");
+    auto header = readobj_blocks(readobj("--file-headers", path).text, "ImageOptionalHeader");
     ASSERT_EQ(header.size(), 1u);
     EXPECT_EQ(binary->imagebase(), readobj_number(header[0]["ImageBase"]));
     EXPECT_EQ(binary->is_64bit(), header[0]["Magic"] == "0x20B");
@@ -122,11 +116,11 @@ TEST(RealFiles, HeadersAndDirectoriesMatchTheOracles) {
       EXPECT_EQ(dir->size(), readobj_number(header[0][std::string(kDirectoryNames[i]) + "Size"]));
     }
 
-    if (!have(QUOR_OBJDUMP)) {
+    if (!have(tool::objdump)) {
       continue;
     }
     // GNU objdump -p: "ImageBase\t\t0000000140000000" and "Entry a <rva> <size> ...".
-    std::istringstream dump(run(quote(QUOR_OBJDUMP) + " -p " + quote(path)).text);
+    std::istringstream dump(run(quote(tool::objdump) + " -p " + quote(path)).text);
     size_t entries = 0;
     for (std::string line; std::getline(dump, line);) {
       std::istringstream words(line);
@@ -153,12 +147,12 @@ TEST(RealFiles, HeadersAndDirectoriesMatchTheOracles) {
 
 TEST(RealFiles, SectionsAndOffsetsMatchObjdump) {
   const std::string path = mingw_image("x64.exe", true, kMingwSource);
-  if (path.empty() || !have(QUOR_OBJDUMP)) GTEST_SKIP() << "mingw-w64 or objdump missing";
+  if (path.empty() || !have(tool::objdump)) GTEST_SKIP() << "mingw-w64 or objdump missing";
   auto binary = Parser::parse(path);
   ASSERT_NE(binary, nullptr);
   // objdump -h: "  1 .text  <size> <vma> <lma> <file off> <align>"; mingw images carry
   // long names ("/4") for their debug sections, which the string table resolves.
-  std::istringstream dump(run(quote(QUOR_OBJDUMP) + " -h " + quote(path)).text);
+  std::istringstream dump(run(quote(tool::objdump) + " -h " + quote(path)).text);
   std::vector<std::string> names;
   size_t checked = 0;
   for (std::string line; std::getline(dump, line);) {
@@ -186,10 +180,11 @@ TEST(RealFiles, SectionsAndOffsetsMatchObjdump) {
 
 TEST(RealFiles, X64ExceptionEntriesMatchReadobj) {
   const std::string path = mingw_image("x64.exe", true, kMingwSource);
-  if (path.empty() || !have(QUOR_READOBJ)) GTEST_SKIP() << "mingw-w64 or llvm-readobj missing";
+  if (path.empty() || !have(tool::llvm_readobj))
+    GTEST_SKIP() << "mingw-w64 or llvm-readobj missing";
   auto binary = Parser::parse(path);
   ASSERT_NE(binary, nullptr);
-  const auto functions = readobj_blocks(readobj("--unwind", path), "RuntimeFunction");
+  const auto functions = readobj_blocks(readobj("--unwind", path).text, "RuntimeFunction");
   auto entries = binary->exceptions();
   ASSERT_EQ(entries.size(), functions.size());
   ASSERT_GT(entries.size(), 10u);
@@ -223,11 +218,11 @@ TEST(RealFiles, X64ExceptionEntriesMatchReadobj) {
 
 TEST(RealFiles, Arm64ExceptionEntriesMatchReadobj) {
   const std::string path = msvc_image("arm64.exe", "aarch64", kArm64Source);
-  if (path.empty() || !have(QUOR_READOBJ))
+  if (path.empty() || !have(tool::llvm_readobj))
     GTEST_SKIP() << "clang, lld-link or llvm-readobj missing";
   auto binary = Parser::parse(path);
   ASSERT_NE(binary, nullptr);
-  const auto functions = readobj_blocks(readobj("--unwind", path), "RuntimeFunction");
+  const auto functions = readobj_blocks(readobj("--unwind", path).text, "RuntimeFunction");
   auto entries = binary->exceptions();
   ASSERT_EQ(entries.size(), functions.size());
   const uint64_t base = binary->imagebase();

@@ -9,14 +9,14 @@
 #include "PE/load_config_fields.hpp"
 #include "PE/toolchain.hpp"
 #include "QUOR/PE.hpp"
+#include "common/readobj.hpp"
+#include "common/toolchain.hpp"
 
 namespace quor_pe_test {
 namespace {
 
-using QUOR::PE::CHPEMetadata;
-using QUOR::PE::CHPEMetadataARM64;
-using QUOR::PE::DataDirectory;
-using QUOR::PE::Parser;
+using namespace QUOR::PE;
+using namespace quor_test::support;
 
 const char* c_type(unsigned width) {
   return width == 2 ? "unsigned short" : width == 4 ? "unsigned int" : "unsigned long long";
@@ -47,7 +47,7 @@ std::string load_config_source(bool pe32_plus, bool arm64, uint64_t declared,
 }
 
 TEST(RealFiles, LoadConfigurationsOfChosenSizes) {
-  if (!have(QUOR_READOBJ)) GTEST_SKIP() << "llvm-readobj-14 missing";
+  if (!have(tool::llvm_readobj)) GTEST_SKIP() << "llvm-readobj-14 missing";
   struct Row {
     const char* arch;
     bool pe32_plus;
@@ -76,12 +76,10 @@ TEST(RealFiles, LoadConfigurationsOfChosenSizes) {
     const auto* lc = binary->load_configuration();
     ASSERT_NE(lc, nullptr);
 
-    auto oracle = readobj_blocks(
-        run(quote(QUOR_READOBJ) + " --coff-load-config --file-headers " + quote(path)).text,
-        "LoadConfig");
+    auto oracle =
+        readobj_blocks(readobj("--coff-load-config --file-headers", path).text, "LoadConfig");
     ASSERT_EQ(oracle.size(), 1u);
-    auto header = readobj_blocks(run(quote(QUOR_READOBJ) + " --file-headers " + quote(path)).text,
-                                 "DataDirectory");
+    auto header = readobj_blocks(readobj("--file-headers", path).text, "DataDirectory");
     ASSERT_EQ(header.size(), 1u);
     const auto* dir = binary->data_directory(DataDirectory::TYPES::LOAD_CONFIG_TABLE);
     EXPECT_EQ(dir->RVA(), readobj_number(header[0]["LoadConfigTableRVA"]));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace quor_test {
+namespace quor_test::support {
 
 /// Names each instance of a table-driven test after the `name` of its row.
 struct CaseName {
@@ -13,4 +13,4 @@ struct CaseName {
   }
 };
 
-}  // namespace quor_test
+}  // namespace quor_test::support
