@@ -61,10 +61,11 @@ constexpr Machine kMips64{ARCHITECTURES::MIPS, true, ENDIANNESS::BIG};
 struct RealFile {
   const char* name;
   Machine machine;
-  // Shell steps that make the file, with {gcc}, {clang} and {objcopy} the programs,
-  // {lib} and {prog} the sources, {out} the file to test and {tmp} a scratch file;
-  // none for a file already on the machine, at `system_path`.
-  std::vector<const char*> steps;
+  // The shell command that makes the file, with {gcc}, {clang} and {objcopy} the
+  // programs, {lib} and {prog} the sources, {out} the file to test, {tmp} a scratch
+  // file and {relr_pie} the command below; none for a file already on the machine,
+  // at `system_path`.
+  const char* command;
   const char* system_path = nullptr;
   bool no_section_headers = false;
 };
@@ -73,43 +74,36 @@ std::ostream& operator<<(std::ostream& os, const RealFile& f) { return os << f.n
 
 // A PIE with a RELR table in {tmp}: from GNU ld where it packs them, from lld otherwise.
 constexpr const char* kRelrPie =
-    "{gcc} -O1 -fPIE -pie -Wl,-z,pack-relative-relocs {prog} -o {tmp} || "
-    "{clang} -O1 -fPIE -pie -fuse-ld=lld -Wl,--pack-dyn-relocs=relr {prog} -o {tmp}";
+    "({gcc} -O1 -fPIE -pie -Wl,-z,pack-relative-relocs {prog} -o {tmp} || "
+    "{clang} -O1 -fPIE -pie -fuse-ld=lld -Wl,--pack-dyn-relocs=relr {prog} -o {tmp})";
 
 const RealFile kFiles[] = {
-    {"x86_64_object", kX86_64, {"{gcc} -c -O1 {lib} -o {out}"}},
-    {"x86_64_pie", kX86_64, {"{gcc} -O1 -fPIE -pie {prog} -o {out}"}},
-    {"x86_64_non_pie", kX86_64, {"{gcc} -O1 -fno-pie -no-pie {prog} -o {out}"}},
-    {"x86_64_shared", kX86_64, {"{gcc} -O1 -shared -fPIC {lib} -o {out}"}},
-    {"x86_64_relr", kX86_64, {kRelrPie, "mv {tmp} {out}"}},
-    {"x86_64_relr_no_section_headers",
-     kX86_64,
-     {kRelrPie, "{objcopy} --strip-sections {tmp} {out}"},
-     nullptr,
-     true},
-    {"i386_object", kI386, {"{gcc} -m32 -c -O1 {lib} -o {out}"}},
-    {"i386_shared", kI386, {"{gcc} -m32 -O1 -shared -fPIC -nostdlib {lib} -o {out}"}},
-    {"aarch64_object", kAArch64, {"{clang} --target=aarch64-linux-gnu -c -O1 {lib} -o {out}"}},
-    {"aarch64_shared_relr",
-     kAArch64,
-     {"{clang} --target=aarch64-linux-gnu -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
-      "-Wl,--pack-dyn-relocs=relr {lib} -o {out}"}},
-    {"aarch64_be_object",
-     kAArch64Big,
-     {"{clang} --target=aarch64_be-linux-gnu -c -O1 {lib} -o {out}"}},
-    {"arm_object", kArm, {"{clang} --target=arm-linux-gnueabihf -c -O1 {lib} -o {out}"}},
-    {"thumb_object", kArm, {"{clang} --target=arm-linux-gnueabihf -mthumb -c -O1 {lib} -o {out}"}},
-    {"thumb_shared",
-     kArm,
-     {"{clang} --target=arm-linux-gnueabihf -mthumb -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
-      "{lib} -o {out}"}},
-    {"mips_object", kMips, {"{clang} --target=mips-linux-gnu -c -O1 {lib} -o {out}"}},
-    {"mips64el_object",
-     kMips64Little,
-     {"{clang} --target=mips64el-linux-gnuabi64 -c -O1 {lib} -o {out}"}},
-    {"mips64_object", kMips64, {"{clang} --target=mips64-linux-gnuabi64 -c -O1 {lib} -o {out}"}},
-    {"system_libjvm", kX86_64, {}, "/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so"},
-    {"system_ls", kX86_64, {}, "/bin/ls"},
+    {"x86_64_object", kX86_64, "{gcc} -c -O1 {lib} -o {out}"},
+    {"x86_64_pie", kX86_64, "{gcc} -O1 -fPIE -pie {prog} -o {out}"},
+    {"x86_64_non_pie", kX86_64, "{gcc} -O1 -fno-pie -no-pie {prog} -o {out}"},
+    {"x86_64_shared", kX86_64, "{gcc} -O1 -shared -fPIC {lib} -o {out}"},
+    {"x86_64_relr", kX86_64, "{relr_pie} && mv {tmp} {out}"},
+    {"x86_64_relr_no_section_headers", kX86_64,
+     "{relr_pie} && {objcopy} --strip-sections {tmp} {out}", nullptr, true},
+    {"i386_object", kI386, "{gcc} -m32 -c -O1 {lib} -o {out}"},
+    {"i386_shared", kI386, "{gcc} -m32 -O1 -shared -fPIC -nostdlib {lib} -o {out}"},
+    {"aarch64_object", kAArch64, "{clang} --target=aarch64-linux-gnu -c -O1 {lib} -o {out}"},
+    {"aarch64_shared_relr", kAArch64,
+     "{clang} --target=aarch64-linux-gnu -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
+     "-Wl,--pack-dyn-relocs=relr {lib} -o {out}"},
+    {"aarch64_be_object", kAArch64Big,
+     "{clang} --target=aarch64_be-linux-gnu -c -O1 {lib} -o {out}"},
+    {"arm_object", kArm, "{clang} --target=arm-linux-gnueabihf -c -O1 {lib} -o {out}"},
+    {"thumb_object", kArm, "{clang} --target=arm-linux-gnueabihf -mthumb -c -O1 {lib} -o {out}"},
+    {"thumb_shared", kArm,
+     "{clang} --target=arm-linux-gnueabihf -mthumb -fuse-ld=lld -O1 -shared -fPIC -nostdlib "
+     "{lib} -o {out}"},
+    {"mips_object", kMips, "{clang} --target=mips-linux-gnu -c -O1 {lib} -o {out}"},
+    {"mips64el_object", kMips64Little,
+     "{clang} --target=mips64el-linux-gnuabi64 -c -O1 {lib} -o {out}"},
+    {"mips64_object", kMips64, "{clang} --target=mips64-linux-gnuabi64 -c -O1 {lib} -o {out}"},
+    {"system_libjvm", kX86_64, nullptr, "/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so"},
+    {"system_ls", kX86_64, nullptr, "/bin/ls"},
 };
 
 // Field widths from the psABI documents, for the types these files carry; checked
@@ -193,8 +187,8 @@ class RealFiles : public ::testing::TestWithParam<RealFile> {
   static std::string obtain() {
     const RealFile& f = GetParam();
     if (f.system_path) return std::filesystem::exists(f.system_path) ? f.system_path : "";
-    std::string command;
-    for (const char* step : f.steps) command += (command.empty() ? "" : " && ") + std::string(step);
+    // {relr_pie} first: it holds the other placeholders.
+    const std::string command = substitute(f.command, {{"{relr_pie}", kRelrPie}});
     return make_once(
         f.name,
         substitute(command, {{"{gcc}", quote(tool::gcc)},

@@ -146,70 +146,33 @@ constexpr uint32_t kX86_64 = 0x01000007;
 constexpr uint32_t kArm64 = 0x0100000C;
 constexpr uint64_t kTop = ~uint64_t{0};
 
+// The fat_arch entries of an x86_64 and an arm64 slice, at `offset`, `size` bytes long.
+quor_test::FatEntry x64(uint64_t offset, uint64_t size) { return {kX86_64, 3, offset, size}; }
+quor_test::FatEntry arm64(uint64_t offset, uint64_t size) { return {kArm64, 0, offset, size}; }
+
 struct FatCase {
   const char* name;
   bool is64;
   std::vector<quor_test::FatEntry> entries;
-  size_t file_size;
   std::vector<uint32_t> parsed;  // CPU types of the binaries parsed, in order; none: empty
-  bool filled = true;            // whether the slices hold their images
+  size_t file_size = 0x2100;
+  bool filled = true;  // whether the slices hold their images
 };
 void PrintTo(const FatCase& c, std::ostream* os) { *os << c.name; }
 
 const FatCase kFatCases[] = {
-    {"intact",
-     false,
-     {{kX86_64, 3, 0x1000, 0x100}, {kArm64, 0, 0x2000, 0x100}},
-     0x2100,
-     {kX86_64, kArm64}},
-    {"intact_64",
-     true,
-     {{kX86_64, 3, 0x1000, 0x100}, {kArm64, 0, 0x2000, 0x100}},
-     0x2100,
-     {kX86_64, kArm64}},
-    {"same_slice_twice",
-     false,
-     {{kX86_64, 3, 0x1000, 0x100}, {kX86_64, 3, 0x1000, 0x100}},
-     0x2100,
-     {kX86_64}},
-    {"overlapping_slices",
-     false,
-     {{kX86_64, 3, 0x1000, 0x100}, {kArm64, 0, 0x1080, 0x100}},
-     0x2100,
-     {kX86_64}},
-    {"slice_over_fat_header",
-     false,
-     {{kX86_64, 3, 0, 0x2100}, {kArm64, 0, 0x2000, 0x100}},
-     0x2100,
-     {kArm64}},
-    {"slice_past_the_end",
-     false,
-     {{kX86_64, 3, 0x1000, 0x100}, {kArm64, 0, 0x2000, 0x200}},
-     0x2100,
-     {kX86_64}},
-    {"slice_outside_the_file",
-     false,
-     {{kX86_64, 3, 0x9000, 0x100}, {kArm64, 0, 0x2000, 0x100}},
-     0x2100,
-     {kArm64}},
-    {"slice_offset_wraps",
-     true,
-     {{kX86_64, 3, kTop - 0x80, 0x100}, {kArm64, 0, 0x2000, 0x100}},
-     0x2100,
-     {kArm64}},
-    {"slice_size_huge",
-     true,
-     {{kX86_64, 3, 0x1000, kTop}, {kArm64, 0, 0x2000, 0x100}},
-     0x2100,
-     {kArm64}},
-    {"empty_slice", false, {{kX86_64, 3, 0x1000, 0}, {kArm64, 0, 0x2000, 0x100}}, 0x2100, {kArm64}},
-    {"table_cut_off", false, {{kX86_64, 3, 0x1000, 0x100}}, 20, {}},
-    {"no_slice_parses",
-     false,
-     {{kX86_64, 3, 0x1000, 0x100}, {kArm64, 0, 0x2000, 0x100}},
-     0x2100,
-     {},
-     false},
+    {"intact", false, {x64(0x1000, 0x100), arm64(0x2000, 0x100)}, {kX86_64, kArm64}},
+    {"intact_64", true, {x64(0x1000, 0x100), arm64(0x2000, 0x100)}, {kX86_64, kArm64}},
+    {"same_slice_twice", false, {x64(0x1000, 0x100), x64(0x1000, 0x100)}, {kX86_64}},
+    {"overlapping_slices", false, {x64(0x1000, 0x100), arm64(0x1080, 0x100)}, {kX86_64}},
+    {"slice_over_fat_header", false, {x64(0, 0x2100), arm64(0x2000, 0x100)}, {kArm64}},
+    {"slice_past_the_end", false, {x64(0x1000, 0x100), arm64(0x2000, 0x200)}, {kX86_64}},
+    {"slice_outside_the_file", false, {x64(0x9000, 0x100), arm64(0x2000, 0x100)}, {kArm64}},
+    {"slice_offset_wraps", true, {x64(kTop - 0x80, 0x100), arm64(0x2000, 0x100)}, {kArm64}},
+    {"slice_size_huge", true, {x64(0x1000, kTop), arm64(0x2000, 0x100)}, {kArm64}},
+    {"empty_slice", false, {x64(0x1000, 0), arm64(0x2000, 0x100)}, {kArm64}},
+    {"table_cut_off", false, {x64(0x1000, 0x100)}, {}, 20},
+    {"no_slice_parses", false, {x64(0x1000, 0x100), arm64(0x2000, 0x100)}, {}, 0x2100, false},
 };
 
 class DamagedFat : public ::testing::TestWithParam<FatCase> {};

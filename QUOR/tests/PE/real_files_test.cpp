@@ -2,6 +2,8 @@
 // and GNU objdump.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "PE/crafted.hpp"
@@ -178,23 +180,40 @@ TEST(RealFiles, SectionsAndOffsetsMatchObjdump) {
   EXPECT_FALSE(binary->offset_to_virtual_address(uint64_t{1} << 40).has_value());
 }
 
+// A real image and what llvm-readobj --unwind says of its function table.
+struct Unwind {
+  std::unique_ptr<QUOR::PE::Binary> binary;
+  std::vector<std::map<std::string, std::string>> functions;  // the RuntimeFunction blocks
+  uint64_t base = 0, table = 0;  // the image base; the file offset of the table
+};
+
+// Fills `u` from `path`: an image whose function table has as many entries as the
+// oracle prints.
+void read_unwind(const std::string& path, Unwind& u) {
+  u.binary = Parser::parse(path);
+  ASSERT_NE(u.binary, nullptr);
+  u.functions = readobj_blocks(readobj("--unwind", path).text, "RuntimeFunction");
+  ASSERT_EQ(u.binary->exceptions().size(), u.functions.size());
+  u.base = u.binary->imagebase();
+  const auto table = u.binary->rva_to_offset(
+      u.binary->data_directory(DataDirectory::TYPES::EXCEPTION_TABLE)->RVA());
+  ASSERT_TRUE(table.has_value());
+  u.table = *table;
+}
+
 TEST(RealFiles, X64ExceptionEntriesMatchReadobj) {
   const std::string path = mingw_image("x64.exe", true, kMingwSource);
   if (path.empty() || !have(tool::llvm_readobj))
     GTEST_SKIP() << "mingw-w64 or llvm-readobj missing";
-  auto binary = Parser::parse(path);
-  ASSERT_NE(binary, nullptr);
-  const auto functions = readobj_blocks(readobj("--unwind", path).text, "RuntimeFunction");
-  auto entries = binary->exceptions();
-  ASSERT_EQ(entries.size(), functions.size());
+  Unwind image;
+  ASSERT_NO_FATAL_FAILURE(read_unwind(path, image));
+  auto entries = image.binary->exceptions();
   ASSERT_GT(entries.size(), 10u);
-  const uint64_t base = binary->imagebase();
-  const uint64_t table =
-      *binary->rva_to_offset(binary->data_directory(DataDirectory::TYPES::EXCEPTION_TABLE)->RVA());
+  const uint64_t base = image.base, table = image.table;
   size_t handlers = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(i);
-    auto f = functions[i];
+    auto f = image.functions[i];
     ASSERT_EQ(entries[i].arch(), ExceptionInfo::ARCH::X86_64);
     const auto& e = static_cast<const RuntimeFunctionX64&>(entries[i]);
     EXPECT_EQ(e.offset(), table + 12 * i);
@@ -220,18 +239,14 @@ TEST(RealFiles, Arm64ExceptionEntriesMatchReadobj) {
   const std::string path = msvc_image("arm64.exe", "aarch64", kArm64Source);
   if (path.empty() || !have(tool::llvm_readobj))
     GTEST_SKIP() << "clang, lld-link or llvm-readobj missing";
-  auto binary = Parser::parse(path);
-  ASSERT_NE(binary, nullptr);
-  const auto functions = readobj_blocks(readobj("--unwind", path).text, "RuntimeFunction");
-  auto entries = binary->exceptions();
-  ASSERT_EQ(entries.size(), functions.size());
-  const uint64_t base = binary->imagebase();
-  const uint64_t table =
-      *binary->rva_to_offset(binary->data_directory(DataDirectory::TYPES::EXCEPTION_TABLE)->RVA());
+  Unwind image;
+  ASSERT_NO_FATAL_FAILURE(read_unwind(path, image));
+  auto entries = image.binary->exceptions();
+  const uint64_t base = image.base, table = image.table;
   size_t packed = 0, scoped = 0, with_handler = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(i);
-    auto f = functions[i];
+    auto f = image.functions[i];
     ASSERT_EQ(entries[i].arch(), ExceptionInfo::ARCH::ARM64);
     const auto& e = static_cast<const RuntimeFunctionAArch64&>(entries[i]);
     EXPECT_EQ(base + e.rva(), readobj_number(f["Function"]));

@@ -14,22 +14,6 @@
 namespace quor_test::support {
 namespace fs = std::filesystem;
 
-namespace tool {
-const char* const gcc = QUOR_PROGRAM_GCC;
-const char* const clang = QUOR_PROGRAM_CLANG;
-const char* const mingw64 = QUOR_PROGRAM_MINGW64;
-const char* const mingw32 = QUOR_PROGRAM_MINGW32;
-const char* const lld_link = QUOR_PROGRAM_LLD_LINK;
-const char* const ld64 = QUOR_PROGRAM_LD64;
-const char* const lipo = QUOR_PROGRAM_LIPO;
-const char* const llvm_objcopy = QUOR_PROGRAM_LLVM_OBJCOPY;
-const char* const llvm_objdump = QUOR_PROGRAM_LLVM_OBJDUMP;
-const char* const llvm_readobj = QUOR_PROGRAM_LLVM_READOBJ;
-const char* const objdump = QUOR_PROGRAM_OBJDUMP;
-const char* const readelf = QUOR_PROGRAM_READELF;
-const char* const javac = QUOR_PROGRAM_JAVAC;
-}  // namespace tool
-
 namespace {
 
 // Named after the test binary, so that a folder left by a crashed run says whose it is.

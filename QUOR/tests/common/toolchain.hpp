@@ -9,26 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace quor_test::support {
+// The programs the tests run, as quor_test::support::tool::gcc, ::clang, ::mingw64,
+// ::mingw32, ::lld_link, ::ld64, ::lipo, ::llvm_objcopy, ::llvm_objdump, ::llvm_readobj,
+// ::objdump, ::readelf, ::javac: the path found when the build was configured, or ""
+// where the machine lacks the program (QUOR/tests/CMakeLists.txt makes the list).
+#include "common/programs.hpp"
 
-/// The programs the tests run, found when the build was configured; an empty path
-/// where the machine lacks one. Constant-initialised, so tables of other files may
-/// name them.
-namespace tool {
-extern const char* const gcc;
-extern const char* const clang;
-extern const char* const mingw64;  // x86_64-w64-mingw32-gcc
-extern const char* const mingw32;  // i686-w64-mingw32-gcc
-extern const char* const lld_link;
-extern const char* const ld64;
-extern const char* const lipo;
-extern const char* const llvm_objcopy;
-extern const char* const llvm_objdump;
-extern const char* const llvm_readobj;
-extern const char* const objdump;  // GNU
-extern const char* const readelf;  // GNU
-extern const char* const javac;
-}  // namespace tool
+namespace quor_test::support {
 
 /// Whether `path` (one of `tool`) names a program this process may run.
 bool have(const std::string& path);
