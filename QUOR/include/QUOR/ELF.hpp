@@ -1,5 +1,10 @@
 #pragma once
 #include "QUOR/ELF/Binary.hpp"
+#include "QUOR/ELF/DynamicEntry.hpp"
+#include "QUOR/ELF/Header.hpp"
 #include "QUOR/ELF/Parser.hpp"
 #include "QUOR/ELF/Relocation.hpp"
+#include "QUOR/ELF/Section.hpp"
+#include "QUOR/ELF/Segment.hpp"
+#include "QUOR/ELF/enums.hpp"
 #include "QUOR/ELF/utils.hpp"

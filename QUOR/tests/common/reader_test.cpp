@@ -41,7 +41,7 @@ TEST(Reader, CStringNeedsItsTerminator) {
   Reader r(bytes.data(), bytes.size());
   EXPECT_EQ(r.read_cstring(0), "ab");
   EXPECT_EQ(r.read_cstring(2), "");
-  EXPECT_EQ(r.read_cstring(3), std::nullopt);  // runs off the end
+  EXPECT_EQ(r.read_cstring(3), std::nullopt);     // runs off the end
   EXPECT_EQ(r.read_cstring(0, 2), std::nullopt);  // longer than allowed
 }
 

@@ -1,0 +1,201 @@
+// REL, RELA and RELR tables, found through the section headers or, for a file
+// without them, through the dynamic table.
+#include <array>
+
+#include "ELF/stages.hpp"
+#include "ELF/tables.hpp"
+
+namespace QUOR::ELF::detail {
+namespace {
+
+using ENCODING = Relocation::ENCODING;
+
+uint64_t entry_size_of(const FileView& file, ENCODING kind) {
+  switch (kind) {
+    case ENCODING::REL: return file.sizes().rel;
+    case ENCODING::RELA: return file.sizes().rela;
+    case ENCODING::RELR: return file.sizes().relr;
+  }
+  return 0;
+}
+
+// Decodes tables into one list. Every RELR-relocated place holds its addend in the
+// file, so a file cannot have more of them than it has words: that bounds what a
+// hostile bitmap can expand to.
+class Decoder {
+ public:
+  explicit Decoder(const FileView& file)
+      : file_(file), relr_budget_(file.bytes.size() / file.word_size()) {}
+
+  /// Appends the entries of the table of `size` bytes at `offset`; `entry_size` 0
+  /// stands for the natural one. `what` names the table in diagnostics.
+  void decode(ENCODING kind, uint64_t offset, uint64_t size, uint64_t entry_size,
+              const std::string& what) {
+    const uint64_t natural = entry_size_of(file_, kind);
+    if (entry_size == 0) entry_size = natural;
+    if (entry_size != natural) {
+      QUOR::detail::log_error("ELF relocation table {} at {:#x}: entries of {} bytes, expected {}",
+                              what, offset, entry_size, natural);
+      return;
+    }
+    if (!file_.bytes.contains(offset, size)) {
+      QUOR::detail::log_error("ELF relocation table {} at {:#x} ({} bytes) is outside the file",
+                              what, offset, size);
+      return;
+    }
+    const uint64_t count = size / entry_size;
+    if (kind == ENCODING::RELR) {
+      decode_relr(offset, count, what);
+    } else {
+      decode_rel(kind, offset, count);
+    }
+  }
+
+  Binary::relocations_t take() { return std::move(out_); }
+
+ private:
+  void decode_rel(ENCODING kind, uint64_t offset, uint64_t count) {
+    out_.reserve(out_.size() + count);
+    const uint64_t entry_size = entry_size_of(file_, kind);
+    for (uint64_t i = 0; i < count; ++i) {
+      const Entry e(file_, offset + i * entry_size);
+      const uint64_t info = e.get(rel::info);
+      const uint32_t type = static_cast<uint32_t>(file_.is64 ? info & 0xffffffff : info & 0xff);
+      const uint32_t symbol = static_cast<uint32_t>(file_.is64 ? info >> 32 : info >> 8);
+      const int64_t addend = kind == ENCODING::RELA ? e.get_signed(rel::addend) : 0;
+      out_.push_back(std::make_unique<Relocation>(e.get(rel::offset), type,
+                                                  relocation_size(file_.machine, file_.is64, type),
+                                                  kind, symbol, addend));
+    }
+  }
+
+  // An even entry is an address to relocate; an odd one a bitmap whose bit i (from 1)
+  // relocates the word i - 1 past the last address, after which the window moves on
+  // by the bitmap's width.
+  void decode_relr(uint64_t offset, uint64_t count, const std::string& what) {
+    const uint64_t word = file_.word_size();
+    const uint64_t mask = file_.is64 ? ~uint64_t{0} : uint64_t{0xffffffff};
+    const unsigned bits = static_cast<unsigned>(word * 8);
+    const uint32_t type = relative_relocation_type(file_.machine);
+    uint64_t next = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint64_t entry =
+          file_.bytes.read_word(offset + i * word, static_cast<unsigned>(word)).value_or(0);
+      if ((entry & 1) == 0) {
+        if (!emit(entry, type, what)) return;
+        next = (entry + word) & mask;
+        continue;
+      }
+      for (unsigned bit = 1; bit < bits; ++bit) {
+        if ((entry >> bit) & 1) {
+          if (!emit((next + (bit - 1) * word) & mask, type, what)) return;
+        }
+      }
+      next = (next + (bits - 1) * word) & mask;
+    }
+  }
+
+  bool emit(uint64_t address, uint32_t type, const std::string& what) {
+    if (relr_budget_ == 0) {
+      QUOR::detail::log_error(
+          "ELF RELR table {} relocates more words than the file holds; rest ignored", what);
+      return false;
+    }
+    --relr_budget_;
+    out_.push_back(std::make_unique<Relocation>(address, type, file_.word_size() * size_t{8},
+                                                ENCODING::RELR, 0, 0));
+    return true;
+  }
+
+  const FileView& file_;
+  uint64_t relr_budget_;
+  Binary::relocations_t out_;
+};
+
+std::optional<ENCODING> encoding_of(SECTION_TYPES type) {
+  switch (type) {
+    case SECTION_TYPES::SHT_REL: return ENCODING::REL;
+    case SECTION_TYPES::SHT_RELA: return ENCODING::RELA;
+    case SECTION_TYPES::SHT_RELR: return ENCODING::RELR;
+    default: return std::nullopt;
+  }
+}
+
+// The dynamic tags that describe one table.
+struct DynamicTable {
+  DYNAMIC_TAGS address, size, entry_size;
+  ENCODING kind;
+};
+
+}  // namespace
+
+Binary::relocations_t read_section_relocations(const FileView& file,
+                                               const Binary::sections_t& sections) {
+  Decoder decoder(file);
+  for (const auto& s : sections) {
+    const auto kind = encoding_of(s->type());
+    if (!kind) continue;
+    decoder.decode(*kind, s->file_offset(), s->size(), s->entry_size(),
+                   s->name().empty() ? std::string("(unnamed)") : s->name());
+  }
+  return decoder.take();
+}
+
+Binary::relocations_t read_dynamic_relocations(const FileView& file,
+                                               const Binary::segments_t& segments,
+                                               const Binary::dynamic_entries_t& dynamic) {
+  auto value_of = [&](DYNAMIC_TAGS tag) -> std::optional<uint64_t> {
+    for (const auto& d : dynamic) {
+      if (d->tag() == tag) return d->value();
+    }
+    return std::nullopt;
+  };
+  auto to_offset = [&](uint64_t address) -> std::optional<uint64_t> {
+    for (const auto& s : segments) {
+      if (s->type() == SEGMENT_TYPES::PT_LOAD && s->file_backed_holds(address)) {
+        return s->file_offset() + (address - s->virtual_address());
+      }
+    }
+    return std::nullopt;
+  };
+
+  using T = DYNAMIC_TAGS;
+  const auto plt_kind = value_of(T::DT_PLTREL);
+  const ENCODING jmprel_kind =
+      plt_kind ? (*plt_kind == static_cast<uint64_t>(T::DT_RELA) ? ENCODING::RELA : ENCODING::REL)
+               : (value_of(T::DT_RELA) ? ENCODING::RELA : ENCODING::REL);
+  const std::array<DynamicTable, 4> tables = {{
+      {T::DT_RELA, T::DT_RELASZ, T::DT_RELAENT, ENCODING::RELA},
+      {T::DT_REL, T::DT_RELSZ, T::DT_RELENT, ENCODING::REL},
+      {T::DT_RELR, T::DT_RELRSZ, T::DT_RELRENT, ENCODING::RELR},
+      {T::DT_JMPREL, T::DT_PLTRELSZ, T::DT_NULL, jmprel_kind},
+  }};
+
+  Decoder decoder(file);
+  for (const auto& t : tables) {
+    const auto address = value_of(t.address);
+    if (!address) continue;
+    const uint64_t size = value_of(t.size).value_or(0);
+    if (t.address == T::DT_JMPREL) {
+      // Some linkers count the PLT relocations in DT_RELASZ as well: read them once.
+      const DynamicTable& same = tables[jmprel_kind == ENCODING::RELA ? 0 : 1];
+      const auto outer = value_of(same.address);
+      const uint64_t outer_size = value_of(same.size).value_or(0);
+      if (outer && *address >= *outer && *address - *outer < outer_size &&
+          size <= outer_size - (*address - *outer)) {
+        continue;
+      }
+    }
+    const uint64_t entry_size = t.entry_size == T::DT_NULL ? 0 : value_of(t.entry_size).value_or(0);
+    const auto offset = to_offset(*address);
+    if (!offset) {
+      QUOR::detail::log_error(
+          "ELF dynamic relocation table at {:#x} is in no loaded part of the file", *address);
+      continue;
+    }
+    decoder.decode(t.kind, *offset, size, entry_size, fmt::format("at address {:#x}", *address));
+  }
+  return decoder.take();
+}
+
+}  // namespace QUOR::ELF::detail

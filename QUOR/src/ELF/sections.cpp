@@ -1,0 +1,58 @@
+// The section header table and the section names.
+#include <string>
+
+#include "ELF/stages.hpp"
+#include "ELF/tables.hpp"
+
+namespace QUOR::ELF::detail {
+
+Binary::sections_t read_sections(const FileView& file, const Header& header,
+                                 const TableCounts& counts) {
+  Binary::sections_t sections;
+  if (counts.sections == 0) return sections;
+  const uint64_t offset = header.section_headers_offset();
+  const uint64_t entry_size = header.section_header_size();
+  if (entry_size < file.sizes().shdr) {
+    QUOR::detail::log_error("ELF section headers of {} bytes are too small (need {})", entry_size,
+                            file.sizes().shdr);
+    return sections;
+  }
+  if (!table_fits(file, "section header table", offset, counts.sections, entry_size)) {
+    return sections;
+  }
+
+  std::optional<QUOR::detail::Reader> names;
+  if (counts.names_index != 0 && counts.names_index < counts.sections) {
+    const Entry e(file, offset + counts.names_index * entry_size);
+    if (e.get(shdr::type) != static_cast<uint32_t>(SECTION_TYPES::SHT_NOBITS)) {
+      names = file.bytes.slice(e.get(shdr::offset), e.get(shdr::size));
+    }
+    if (!names) {
+      QUOR::detail::log_warn(
+          "ELF section-name table (section {}) is outside the file; sections stay unnamed",
+          counts.names_index);
+    }
+  }
+
+  sections.reserve(counts.sections);
+  for (uint64_t i = 0; i < counts.sections; ++i) {
+    const Entry e(file, offset + i * entry_size);
+    Section::Fields f;
+    f.name_offset = static_cast<uint32_t>(e.get(shdr::name));
+    f.type = static_cast<uint32_t>(e.get(shdr::type));
+    f.flags = e.get(shdr::flags);
+    f.address = e.get(shdr::addr);
+    f.offset = e.get(shdr::offset);
+    f.size = e.get(shdr::size);
+    f.link = static_cast<uint32_t>(e.get(shdr::link));
+    f.info = static_cast<uint32_t>(e.get(shdr::info));
+    f.alignment = e.get(shdr::addralign);
+    f.entry_size = e.get(shdr::entsize);
+    std::string name;
+    if (names) name = names->read_cstring(f.name_offset, names->size()).value_or(std::string());
+    sections.push_back(std::make_unique<Section>(f, std::move(name)));
+  }
+  return sections;
+}
+
+}  // namespace QUOR::ELF::detail

@@ -1,0 +1,86 @@
+package ghidra.util;
+
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * Stand-in for Ghidra's message facility, for tests and tools outside Ghidra. It
+ * records every message; with the system property {@code ghidra.msg.print} set to a
+ * level name (trace, debug, info, warn, error) it also prints messages of that level
+ * and above to standard error.
+ */
+public final class Msg {
+  /** One message as Ghidra would have received it. */
+  public static final class Record {
+    public final String level;
+    public final Object originator;
+    public final Object message;
+
+    Record(String level, Object originator, Object message) {
+      this.level = level;
+      this.originator = originator;
+      this.message = message;
+    }
+
+    @Override
+    public String toString() {
+      return level + " [" + originator + "] " + message;
+    }
+  }
+
+  private static final String[] LEVELS = {"trace", "debug", "info", "warn", "error"};
+  private static final List<Record> RECORDS = new ArrayList<>();
+  private static final int PRINT_FROM = indexOf(System.getProperty("ghidra.msg.print", ""));
+
+  private Msg() {}
+
+  public static void trace(Object originator, Object message) {
+    record("trace", originator, message);
+  }
+
+  public static void debug(Object originator, Object message) {
+    record("debug", originator, message);
+  }
+
+  public static void info(Object originator, Object message) {
+    record("info", originator, message);
+  }
+
+  public static void warn(Object originator, Object message) {
+    record("warn", originator, message);
+  }
+
+  public static void error(Object originator, Object message) {
+    record("error", originator, message);
+  }
+
+  /** Everything received so far, oldest first. */
+  public static synchronized List<Record> records() {
+    return new ArrayList<>(RECORDS);
+  }
+
+  /** The number of records so far; with {@link #since(int)}, what a test caused. */
+  public static synchronized int mark() {
+    return RECORDS.size();
+  }
+
+  public static synchronized List<Record> since(int mark) {
+    return new ArrayList<>(RECORDS.subList(Math.min(mark, RECORDS.size()), RECORDS.size()));
+  }
+
+  private static synchronized void record(String level, Object originator, Object message) {
+    RECORDS.add(new Record(level, originator, message));
+    if (PRINT_FROM >= 0 && indexOf(level) >= PRINT_FROM) {
+      System.err.println(level.toUpperCase() + ": " + message);
+    }
+  }
+
+  private static int indexOf(String level) {
+    for (int i = 0; i < LEVELS.length; i++) {
+      if (LEVELS[i].equals(level)) {
+        return i;
+      }
+    }
+    return -1;
+  }
+}

@@ -1,0 +1,54 @@
+package quor;
+
+/** Which QUOR the bridge runs against, and the bridge's own version. */
+public final class Utils {
+  static {
+    Loader.load();
+  }
+
+  private Utils() {}
+
+  /** A version record: four numbers whose meaning is the library's. */
+  public static final class Version {
+    public final long major;
+    public final long minor;
+    public final long patch;
+    public final long id;
+
+    public Version(long major, long minor, long patch, long id) {
+      this.major = major;
+      this.minor = minor;
+      this.patch = patch;
+      this.id = id;
+    }
+
+    @Override
+    public boolean equals(Object other) {
+      if (!(other instanceof Version)) {
+        return false;
+      }
+      Version v = (Version) other;
+      return major == v.major && minor == v.minor && patch == v.patch && id == v.id;
+    }
+
+    @Override
+    public int hashCode() {
+      return java.util.Objects.hash(major, minor, patch, id);
+    }
+
+    @Override
+    public String toString() {
+      return Long.toUnsignedString(major) + "." + Long.toUnsignedString(minor) + "."
+          + Long.toUnsignedString(patch) + "." + Long.toUnsignedString(id);
+    }
+  }
+
+  public static native boolean isExtended();
+
+  public static native String getExtendedVersionInfo();
+
+  public static native Version getExtendedVersion();
+
+  /** The version the bridge itself was built as. */
+  public static native Version getVersion();
+}

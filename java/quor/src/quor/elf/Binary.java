@@ -1,0 +1,45 @@
+package quor.elf;
+
+/** A parsed ELF file. */
+public final class Binary extends quor.generic.Binary {
+  static {
+    quor.Loader.load();
+  }
+
+  private Binary(long impl) {
+    super(impl);
+  }
+
+  /** Parses the ELF file at {@code path}; null when it is not one or is malformed. */
+  public static native Binary parse(String path);
+
+  /** A new iterator over every relocation of the file, in file order. */
+  public native RelocationsIterator getRelocations();
+
+  @Override
+  public native void destroy();
+
+  /** Walks the relocations of a binary; valid while the binary lives. */
+  public static final class RelocationsIterator
+      implements java.util.Iterator<Relocation>, AutoCloseable {
+    private long impl;
+
+    private RelocationsIterator(long impl) {
+      this.impl = impl;
+    }
+
+    @Override
+    public native boolean hasNext();
+
+    /** The next relocation, a new object to destroy on its own; null past the end. */
+    @Override
+    public native Relocation next();
+
+    public native void destroy();
+
+    @Override
+    public void close() {
+      destroy();
+    }
+  }
+}

@@ -1,0 +1,28 @@
+package quor.generic;
+
+/** A place in the image that the loader patches; borrowed from its binary. */
+public abstract class Relocation implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  /** Address of the native handle; 0 once destroyed. */
+  protected long impl;
+
+  protected Relocation(long impl) {
+    this.impl = impl;
+  }
+
+  /** Address of the patched field (unsigned). */
+  public native long getAddress();
+
+  /** Width of the patched field, in bits. */
+  public native int getSize();
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

@@ -1,0 +1,45 @@
+#include "Utils.hpp"
+
+#include "java/string.hpp"
+#include "jni/class_ref.hpp"
+#include "native_method.hpp"
+#include "registration.hpp"
+
+namespace quor_jni {
+
+const JNINativeMethod Utils::NATIVE_METHODS[4] = {
+    native<"isExtended", "()Z", &Utils::jni_is_extended>(),
+    native<"getExtendedVersionInfo", "()Ljava/lang/String;",
+           &Utils::jni_get_extended_version_info>(),
+    native<"getExtendedVersion", "()Lquor/Utils$Version;", &Utils::jni_get_extended_version>(),
+    native<"getVersion", "()Lquor/Utils$Version;", &Utils::jni_get_version>(),
+};
+
+bool Utils::register_natives(JNIEnv* env) {
+  return register_table<kClass>(env, NATIVE_METHODS) && log_registered(kClass.name);
+}
+
+jobject Utils::Version::create(JNIEnv* env, const QUOR::quor_version_t& v) {
+  jclass cls = jni::ClassRef<kClass>();
+  jmethodID init = cls ? jni::ConstructorId<kClass>() : nullptr;
+  if (init == nullptr) return nullptr;
+  // The numbers pass bit for bit: 2^63 and above read as negative in Java.
+  return env->NewObject(cls, init, static_cast<jlong>(v.major), static_cast<jlong>(v.minor),
+                        static_cast<jlong>(v.patch), static_cast<jlong>(v.id));
+}
+
+jboolean Utils::jni_is_extended(JNIEnv*, jclass) {
+  return QUOR::is_extended() ? JNI_TRUE : JNI_FALSE;
+}
+
+jstring Utils::jni_get_extended_version_info(JNIEnv* env, jclass) {
+  return java::lang::to_java_string(env, QUOR::extended_version_info());
+}
+
+jobject Utils::jni_get_extended_version(JNIEnv* env, jclass) {
+  return Version::create(env, QUOR::extended_version());
+}
+
+jobject Utils::jni_get_version(JNIEnv* env, jclass) { return Version::create(env, kBridgeVersion); }
+
+}  // namespace quor_jni

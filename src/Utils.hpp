@@ -1,0 +1,34 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/version.hpp"
+#include "jni/class.hpp"
+
+namespace quor_jni {
+
+/// quor.Utils: which QUOR the bridge runs against, and the bridge's own version.
+class Utils {
+ public:
+  static constexpr jni::Class kClass{"quor/Utils"};
+
+  /// quor.Utils.Version, a value class of four longs.
+  class Version {
+   public:
+    static constexpr jni::Class kClass{"quor/Utils$Version", jni::Constructor{"(JJJJ)V"}};
+    static jobject create(JNIEnv* env, const QUOR::quor_version_t& version);
+  };
+
+  /// The version the bridge itself was built as.
+  static constexpr QUOR::quor_version_t kBridgeVersion{0, 17, 0, 0};
+
+  static bool register_natives(JNIEnv* env);
+
+  static jboolean jni_is_extended(JNIEnv* env, jclass cls);
+  static jstring jni_get_extended_version_info(JNIEnv* env, jclass cls);
+  static jobject jni_get_extended_version(JNIEnv* env, jclass cls);
+  static jobject jni_get_version(JNIEnv* env, jclass cls);
+
+  static const JNINativeMethod NATIVE_METHODS[4];
+};
+
+}  // namespace quor_jni

@@ -1,0 +1,73 @@
+// The bridge's only export: JNI_OnLoad, run once when Java loads the library.
+#include <jni.h>
+
+#include <memory>
+
+#include "Utils.hpp"
+#include "elf/Binary.hpp"
+#include "elf/Utils.hpp"
+#include "generic/Binary.hpp"
+#include "jni/jni.hpp"
+#include "logging/log.hpp"
+#include "logging/setup.hpp"
+
+namespace quor_jni {
+namespace {
+
+// The classes JNI_OnLoad registers, in order; each registers the classes under it.
+using RegisterNatives = bool (*)(JNIEnv*);
+constexpr RegisterNatives kTopLevelClasses[] = {
+    &Utils::register_natives,
+    &generic::Binary::register_natives,
+    &elf::Binary::register_natives,
+    &elf::Utils::register_natives,
+};
+
+constexpr jni::Class kJavaLangClass{"java/lang/Class",
+                                    jni::Method{"getClassLoader", "()Ljava/lang/ClassLoader;"}};
+
+// Keeps the loader of our Java classes, for lookups from threads that the thread
+// guard attaches (their FindClass sees only the system class loader).
+void remember_class_loader(JNIEnv* env) {
+  jclass utils = jni::ClassRef<Utils::kClass>();
+  jmethodID get_loader = utils ? jni::MethodId<kJavaLangClass, "getClassLoader">() : nullptr;
+  jni::LocalRef<jobject> loader(get_loader ? env->CallObjectMethod(utils, get_loader) : nullptr);
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();  // registration below reports a missing class
+    return;
+  }
+  jni::SetLoadingClassLoader(env, loader.get());
+}
+
+jint on_load(JavaVM* vm) {
+  static std::unique_ptr<jni::JvmRef<jni::kDefaultJvm>> jvm;
+  if (!jvm) jvm = std::make_unique<jni::JvmRef<jni::kDefaultJvm>>(vm);
+
+  logging::setup();
+
+  JNIEnv* env = nullptr;
+  const jint status = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+  if (status == JNI_EDETACHED) {
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return JNI_ERR;
+  } else if (status != JNI_OK) {
+    return JNI_ERR;
+  }
+
+  jni::ThreadGuard guard;
+  remember_class_loader(env);
+  for (RegisterNatives register_natives : kTopLevelClasses) {
+    if (!register_natives(env)) return JNI_ERR;
+  }
+  return JNI_VERSION_1_6;
+}
+
+}  // namespace
+}  // namespace quor_jni
+
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+  try {
+    return quor_jni::on_load(vm);
+  } catch (...) {
+    return JNI_ERR;
+  }
+}

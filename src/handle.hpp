@@ -1,0 +1,152 @@
+#pragma once
+// Native handles: what a Java object's `long impl` points at.
+//
+// Three ownership models, one per holder kind:
+//   canbe_unique<T>     owned (flag 1: the handle deletes T) or borrowed (flag 0: T
+//                       belongs to another QUOR object and outlives the handle only
+//                       while that owner lives);
+//   std::unique_ptr<T>  always owned;
+//   T*                  always borrowed.
+// A handle is allocated when native code creates the Java object and freed only by
+// destroy(), which also clears `impl`.
+//
+// JNI<Wrapper, Holder, "impl"> reads, creates and destroys the handles of a family
+// of Java classes that share one `impl` field, declared by Wrapper's Java class:
+// all binaries share quor/generic/Binary's, for example.
+#include <jni.h>
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "jni/class_ref.hpp"
+#include "jni/string_literal.hpp"
+#include "jni/thread_guard.hpp"
+#include "logging/log.hpp"
+
+namespace quor_jni {
+
+template <class T>
+struct canbe_unique {
+  T* ptr = nullptr;
+  uint8_t owning = 0;
+};
+
+template <class Holder>
+struct holder_traits;
+
+template <class T>
+struct holder_traits<canbe_unique<T>> {
+  using element_type = T;
+  static T* get(const canbe_unique<T>& h) { return h.ptr; }
+  template <class U>
+  static canbe_unique<T>* make(std::unique_ptr<U>&& owned) {
+    return owned ? new canbe_unique<T>{owned.release(), 1} : nullptr;
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  static canbe_unique<T>* make(U& borrowed) {
+    return new canbe_unique<T>{&borrowed, 0};
+  }
+  static void release(canbe_unique<T>* h) {
+    if (h->owning && h->ptr) delete h->ptr;  // virtual destructor: the concrete kind's runs
+    h->ptr = nullptr;
+    delete h;
+  }
+};
+
+template <class T>
+struct holder_traits<std::unique_ptr<T>> {
+  using element_type = T;
+  static T* get(const std::unique_ptr<T>& h) { return h.get(); }
+  template <class U>
+  static std::unique_ptr<T>* make(std::unique_ptr<U>&& owned) {
+    return owned ? new std::unique_ptr<T>(std::move(owned)) : nullptr;
+  }
+  static void release(std::unique_ptr<T>* h) { delete h; }
+};
+
+template <class T>
+struct holder_traits<T*> {
+  using element_type = T;
+  static T* get(T* const& h) { return h; }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  static T** make(U& borrowed) {
+    return new T*(&borrowed);
+  }
+  static void release(T** h) { delete h; }
+};
+
+/// A new object of kClass through its constructor "(J)V" with `handle`, or null with
+/// the JVM's exception pending.
+template <const auto& kClass>
+jobject new_object_with_handle(const void* handle) {
+  jclass cls = jni::ClassRef<kClass>();
+  jmethodID init = cls ? jni::ConstructorId<kClass>() : nullptr;
+  if (init == nullptr) return nullptr;
+  return jni::JniEnv::GetEnv()->NewObject(cls, init,
+                                          static_cast<jlong>(reinterpret_cast<uintptr_t>(handle)));
+}
+
+/// The `long` field kField of kClass read as a pointer; null for a null object.
+template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
+Holder* read_handle(jobject object) {
+  if (object == nullptr) return nullptr;
+  jfieldID field = jni::FieldId<kClass, kField>();
+  if (field == nullptr) return nullptr;
+  const jlong value = jni::JniEnv::GetEnv()->GetLongField(object, field);
+  return reinterpret_cast<Holder*>(static_cast<uintptr_t>(value));
+}
+
+/// Logs "Destroying: <name>", frees the handle in kField with `release`, clears it.
+template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField,
+          class Release>
+void destroy_handle(jobject object, Release&& release) {
+  logging::debug("Destroying: {}", kClass.name);
+  if (object == nullptr) return;
+  jfieldID field = jni::FieldId<kClass, kField>();
+  if (field == nullptr) return;
+  JNIEnv* env = jni::JniEnv::GetEnv();
+  if (auto* handle =
+          reinterpret_cast<Holder*>(static_cast<uintptr_t>(env->GetLongField(object, field)))) {
+    release(handle);
+  }
+  env->SetLongField(object, field, 0);
+}
+
+template <class Wrapper, class Holder, jni::metaprogramming::StringLiteral kField>
+class JNI {
+  using traits = holder_traits<Holder>;
+
+ public:
+  using element_type = typename traits::element_type;
+
+  /// The object's handle; null for a null or destroyed object.
+  static Holder* from_jni(jobject object) {
+    return read_handle<Holder, Wrapper::kClass, kField>(object);
+  }
+
+  /// The QUOR object behind `object`, or null.
+  static element_type* object(jobject object) {
+    Holder* handle = from_jni(object);
+    return handle ? traits::get(*handle) : nullptr;
+  }
+
+  /// A new ResultWrapper object whose handle owns (from a std::unique_ptr) or borrows
+  /// (from a reference) `source`; null for an empty pointer.
+  template <class ResultWrapper, class Arg>
+  static jobject create(Arg&& source) {
+    Holder* handle = traits::make(std::forward<Arg>(source));
+    if (handle == nullptr) return nullptr;
+    jobject result = new_object_with_handle<ResultWrapper::kClass>(handle);
+    if (result == nullptr) traits::release(handle);  // no Java object will ever free it
+    return result;
+  }
+
+  /// Frees the object's handle (and what it owns) and clears `impl`.
+  static void destroy(jobject object) {
+    destroy_handle<Holder, Wrapper::kClass, kField>(object, [](Holder* h) { traits::release(h); });
+  }
+};
+
+}  // namespace quor_jni

@@ -1,0 +1,52 @@
+#pragma once
+// Java iterators over a list that a QUOR object owns (an ELF binary's relocations, a
+// fat file's binaries...). The iterator object's own `impl` points at a copy of
+// QUOR's ref_iterator over the list: a position and an index, nothing owned. It is
+// valid only while the list's owner lives.
+#include <jni.h>
+
+#include <utility>
+
+#include "handle.hpp"
+
+namespace quor_jni {
+
+/// `ElementWrapper::wrap(element)` turns one element into a new Java object (or null
+/// for an element no Java class fits).
+template <class IteratorWrapper, class Range, class ElementWrapper,
+          jni::metaprogramming::StringLiteral kField>
+class Iterator {
+ public:
+  /// A new iterator object over `range`, before its first element.
+  static jobject create(Range range) {
+    auto* state = new Range(std::move(range));
+    jobject result = new_object_with_handle<IteratorWrapper::kClass>(state);
+    if (result == nullptr) delete state;
+    return result;
+  }
+
+  static Range* from_jni(jobject self) {
+    return read_handle<Range, IteratorWrapper::kClass, kField>(self);
+  }
+
+  static jboolean jni_has_next(JNIEnv*, jobject self) {
+    Range* state = from_jni(self);
+    return state && state->distance() < state->size() ? JNI_TRUE : JNI_FALSE;
+  }
+
+  /// The next element, then advances; null (without advancing) when none is left.
+  static jobject jni_next(JNIEnv*, jobject self) {
+    Range* state = from_jni(self);
+    if (state == nullptr || state->distance() >= state->size()) return nullptr;
+    auto& element = (*state)[state->distance()];
+    ++*state;
+    return ElementWrapper::wrap(element);
+  }
+
+  /// Frees the iteration state; the list and its elements are untouched.
+  static void destroy(jobject self) {
+    destroy_handle<Range, IteratorWrapper::kClass, kField>(self, [](Range* r) { delete r; });
+  }
+};
+
+}  // namespace quor_jni

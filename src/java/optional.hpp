@@ -1,0 +1,97 @@
+#pragma once
+// java.util.Optional, OptionalLong and OptionalInt results.
+//
+// The empty values are singletons in the JDK, so each is fetched once and kept as a
+// global reference; an absent result then costs one NewLocalRef.
+#include <jni.h>
+
+#include "jni/class.hpp"
+#include "jni/class_ref.hpp"
+#include "jni/local_ref.hpp"
+#include "jni/thread_guard.hpp"
+
+namespace java::util {
+
+namespace detail {
+/// A new local reference to the cached result of kClass's static "empty()".
+template <const auto& kClass>
+jobject cached_empty() {
+  static jni::DoubleLockedValue<jobject> empty;
+  JNIEnv* env = jni::JniEnv::GetEnv();
+  jobject global = empty.LoadAndMaybeInit([env]() -> jobject {
+    jclass cls = jni::ClassRef<kClass>();
+    jmethodID method = cls ? jni::StaticMethodId<kClass, "empty">() : nullptr;
+    if (method == nullptr) return nullptr;
+    jobject local = env->CallStaticObjectMethod(cls, method);
+    if (local == nullptr) return nullptr;
+    jobject kept = env->NewGlobalRef(local);
+    env->DeleteLocalRef(local);
+    return kept;
+  });
+  return global ? env->NewLocalRef(global) : nullptr;
+}
+}  // namespace detail
+
+struct OptionalLong {
+  static constexpr jni::Class kClass{"java/util/OptionalLong",
+                                     jni::StaticMethod{"of", "(J)Ljava/util/OptionalLong;"},
+                                     jni::StaticMethod{"empty", "()Ljava/util/OptionalLong;"}};
+  static jobject of(long long value) {
+    jclass cls = jni::ClassRef<kClass>();
+    jmethodID method = cls ? jni::StaticMethodId<kClass, "of">() : nullptr;
+    return method ? jni::JniEnv::GetEnv()->CallStaticObjectMethod(cls, method,
+                                                                  static_cast<jlong>(value))
+                  : nullptr;
+  }
+  static jobject empty() { return detail::cached_empty<kClass>(); }
+};
+
+struct OptionalInt {
+  static constexpr jni::Class kClass{"java/util/OptionalInt",
+                                     jni::StaticMethod{"of", "(I)Ljava/util/OptionalInt;"},
+                                     jni::StaticMethod{"empty", "()Ljava/util/OptionalInt;"}};
+  static jobject of(int value) {
+    jclass cls = jni::ClassRef<kClass>();
+    jmethodID method = cls ? jni::StaticMethodId<kClass, "of">() : nullptr;
+    return method ? jni::JniEnv::GetEnv()->CallStaticObjectMethod(cls, method,
+                                                                  static_cast<jint>(value))
+                  : nullptr;
+  }
+  static jobject empty() { return detail::cached_empty<kClass>(); }
+};
+
+/// java.util.Optional itself; shared by every Optional<W, T>.
+struct OptionalClass {
+  static constexpr jni::Class kClass{
+      "java/util/Optional", jni::StaticMethod{"of", "(Ljava/lang/Object;)Ljava/util/Optional;"},
+      jni::StaticMethod{"empty", "()Ljava/util/Optional;"}};
+};
+
+/// Optional of a wrapper object: W wraps a T (W::wrap(T&) makes a new borrowing
+/// Java object).
+template <class W, class T>
+struct Optional {
+  /// Optional.of(object); object must not be null.
+  static jobject of(jobject object) {
+    constexpr const auto& kClass = OptionalClass::kClass;
+    jclass cls = jni::ClassRef<kClass>();
+    jmethodID method = cls ? jni::StaticMethodId<kClass, "of">() : nullptr;
+    return method ? jni::JniEnv::GetEnv()->CallStaticObjectMethod(cls, method, object) : nullptr;
+  }
+  static jobject empty() { return detail::cached_empty<OptionalClass::kClass>(); }
+
+  /// Optional.of(a new W over *value), or Optional.empty() when value is null.
+  static jobject of_borrowed(T* value) {
+    if (value == nullptr) return empty();
+    jni::LocalRef<jobject> object(W::wrap(*value));
+    return object ? of(object.get()) : nullptr;
+  }
+};
+
+/// Either OptionalLong/OptionalInt.of(*value) or empty(), for a QUOR optional field.
+template <class OptionalType, class Value>
+jobject optional_of(const Value* value) {
+  return value ? OptionalType::of(*value) : OptionalType::empty();
+}
+
+}  // namespace java::util

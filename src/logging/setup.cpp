@@ -1,0 +1,30 @@
+#include "logging/setup.hpp"
+
+#include <spdlog/details/registry.h>
+#include <spdlog/logger.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "QUOR/logging.hpp"
+#include "logging/ghidra_sink.hpp"
+#include "logging/log.hpp"
+
+namespace quor_jni::logging {
+
+void set_level(QUOR::logging::LEVEL level) {
+  detail::level.store(level, std::memory_order_relaxed);
+  QUOR::logging::named::set_level(kLoggerName, level);
+}
+
+void setup() {
+  auto sink = std::make_shared<spdlog::sinks::ghidra_sink<std::mutex>>(kLoggerName, true);
+  auto logger = std::make_shared<spdlog::logger>(kLoggerName, std::move(sink));
+  spdlog::details::registry::instance().initialize_logger(logger);
+  QUOR::logging::named::set_logger(kLoggerName, logger);
+  quor_jni::logging::set_level(std::getenv("QUOR_JNI_DEBUG") != nullptr ? QUOR::logging::DEBUG
+                                                                        : QUOR::logging::INFO);
+}
+
+}  // namespace quor_jni::logging

@@ -1,0 +1,88 @@
+package quor;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeFalse;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
+
+import ghidra.util.Msg;
+import java.util.List;
+import java.util.stream.Collectors;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+import quor.testing.Probe;
+
+class LoggingTest {
+  /** The classes with native methods, in the order their registration is logged. */
+  static final List<String> REGISTRATION_ORDER = List.of("quor/Utils",
+      "quor/generic/Relocation", "quor/generic/Binary", "quor/elf/Binary",
+      "quor/elf/Binary$RelocationsIterator", "quor/elf/Relocation", "quor/elf/Utils");
+
+  @Test
+  void registrationIsLoggedAtDebugInTableOrder() {
+    assumeTrue(Records.debugRun());
+    Utils.getVersion(); // loads the bridge if nothing did yet
+    List<Msg.Record> registered = Msg.records().stream()
+        .filter(r -> String.valueOf(r.message).endsWith("' registered"))
+        .collect(Collectors.toList());
+    List<String> names = registered.stream()
+        .map(r -> String.valueOf(r.message).replaceAll("^'(.*)' registered$", "$1"))
+        .collect(Collectors.toList());
+    assertEquals(REGISTRATION_ORDER, names);
+    for (Msg.Record r : registered) {
+      assertEquals("debug", r.level);
+      assertEquals("ghidra-quor", r.originator);
+    }
+  }
+
+  @Test
+  void withoutTheVariableNoDebugRecordReachesGhidraButInfoDoes() {
+    assumeFalse(Records.debugRun());
+    Utils.getVersion();
+    int mark = Msg.mark();
+    Probe.log(Probe.DEBUG, "a debug record");
+    Probe.log(Probe.INFO, "an info record");
+    assertTrue(Records.messages(Msg.records(), "debug").isEmpty(), Msg.records().toString());
+    assertEquals(List.of("an info record"), Records.messages(Msg.since(mark), "info"));
+  }
+
+  @ParameterizedTest(name = "spdlog level {0} reaches Msg.{1}")
+  @CsvSource({"0, trace", "1, debug", "2, info", "3, warn", "4, error", "5, error"})
+  void everyLevelReachesItsMsgMethod(int spdlogLevel, String method) {
+    withTraceLevel(() -> {
+      int mark = Msg.mark();
+      Probe.logSpdlog(spdlogLevel, "level " + spdlogLevel);
+      List<Msg.Record> got = Msg.since(mark);
+      assertEquals(1, got.size(), got.toString());
+      assertEquals(method, got.get(0).level);
+      assertEquals("ghidra-quor", got.get(0).originator);
+      assertEquals("level " + spdlogLevel, got.get(0).message);
+    });
+  }
+
+  @Test
+  void offIsDroppedAndAnEmbeddedNulCutsThePayload() {
+    withTraceLevel(() -> {
+      int mark = Msg.mark();
+      Probe.logSpdlog(6, "off");
+      Probe.logSpdlog(3, "before\0after");
+      Probe.log(Probe.ERR, "non-ASCII: \u00e9\u4e2d\ud83d\ude00");
+      List<Msg.Record> got = Msg.since(mark);
+      assertEquals(2, got.size(), got.toString());
+      assertEquals("before", got.get(0).message);
+      assertEquals("non-ASCII: \u00e9\u4e2d\ud83d\ude00", got.get(1).message);
+    });
+  }
+
+  private static void withTraceLevel(Runnable body) {
+    Utils.getVersion();
+    int before = Probe.getSpdlogLevel();
+    Probe.setLevel(Probe.TRACE);
+    try {
+      body.run();
+    } finally {
+      Probe.setLevel(before == 1 ? Probe.DEBUG : Probe.INFO);
+    }
+  }
+}

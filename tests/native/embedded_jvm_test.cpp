@@ -1,0 +1,188 @@
+// The bridge inside a JVM that a C++ program created, for what Java code cannot
+// show: native threads the JVM does not know, and a JVM without ghidra.util.Msg.
+//   embedded_jvm_tests --with-msg | --without-msg
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "QUOR/logging.hpp"
+
+namespace {
+
+JavaVM* g_vm = nullptr;
+
+JNIEnv* main_env() {
+  JNIEnv* env = nullptr;
+  g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+  return env;
+}
+
+// Clears (and prints) a pending exception; -Xcheck:jni wants every call that can
+// throw followed by a check, in test code too.
+template <class T>
+T checked(JNIEnv* env, T value) {
+  if (env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+  }
+  return value;
+}
+
+std::string java_string(JNIEnv* env, jobject s) {
+  if (s == nullptr) return "<null>";
+  const char* chars = env->GetStringUTFChars(static_cast<jstring>(s), nullptr);
+  std::string out(chars);
+  env->ReleaseStringUTFChars(static_cast<jstring>(s), chars);
+  return out;
+}
+
+int java_thread_count(JNIEnv* env) {
+  jclass thread = env->FindClass("java/lang/Thread");
+  jmethodID all = env->GetStaticMethodID(thread, "getAllStackTraces", "()Ljava/util/Map;");
+  jobject map = checked(env, env->CallStaticObjectMethod(thread, all));
+  jclass map_class = env->FindClass("java/util/Map");
+  jint size = checked(env, env->CallIntMethod(map, env->GetMethodID(map_class, "size", "()I")));
+  env->DeleteLocalRef(map);
+  env->DeleteLocalRef(map_class);
+  env->DeleteLocalRef(thread);
+  return size;
+}
+
+// (level, message) of every record the stand-in Msg received.
+std::vector<std::pair<std::string, std::string>> msg_records(JNIEnv* env) {
+  std::vector<std::pair<std::string, std::string>> out;
+  jclass msg = env->FindClass("ghidra/util/Msg");
+  jobject list =
+      checked(env, env->CallStaticObjectMethod(
+                       msg, env->GetStaticMethodID(msg, "records", "()Ljava/util/List;")));
+  jclass list_class = env->FindClass("java/util/List");
+  jclass record = env->FindClass("ghidra/util/Msg$Record");
+  jfieldID level = env->GetFieldID(record, "level", "Ljava/lang/String;");
+  jfieldID message = env->GetFieldID(record, "message", "Ljava/lang/Object;");
+  jint n = checked(env, env->CallIntMethod(list, env->GetMethodID(list_class, "size", "()I")));
+  jmethodID get = env->GetMethodID(list_class, "get", "(I)Ljava/lang/Object;");
+  for (jint i = 0; i < n; ++i) {
+    jobject r = checked(env, env->CallObjectMethod(list, get, i));
+    jobject l = env->GetObjectField(r, level);
+    jobject m = env->GetObjectField(r, message);
+    out.emplace_back(java_string(env, l), java_string(env, m));
+    env->DeleteLocalRef(l);
+    env->DeleteLocalRef(m);
+    env->DeleteLocalRef(r);
+  }
+  env->DeleteLocalRef(list);
+  env->DeleteLocalRef(list_class);
+  env->DeleteLocalRef(record);
+  env->DeleteLocalRef(msg);
+  return out;
+}
+
+bool has_record(JNIEnv* env, const std::string& level, const std::string& message) {
+  for (auto& r : msg_records(env)) {
+    if (r.first == level && r.second == message) return true;
+  }
+  return false;
+}
+
+TEST(WithMsg, NativeThreadIsAttachedWhileLoggingAndDetachedWhenItEnds) {
+  JNIEnv* env = main_env();
+  const int before = java_thread_count(env);
+  int during = -1;
+  bool attached_after_logging = false;
+
+  std::thread worker([&] {
+    QUOR::logging::named::log("ghidra-quor", QUOR::logging::INFO, "from a native thread");
+    JNIEnv* worker_env = nullptr;
+    attached_after_logging =
+        g_vm->GetEnv(reinterpret_cast<void**>(&worker_env), JNI_VERSION_1_6) == JNI_OK;
+    if (attached_after_logging) during = java_thread_count(worker_env);
+  });
+  worker.join();
+
+  EXPECT_TRUE(attached_after_logging);
+  EXPECT_EQ(during, before + 1);
+  EXPECT_EQ(java_thread_count(env), before) << "the guard did not detach the thread it attached";
+  EXPECT_TRUE(has_record(env, "info", "from a native thread"));
+  EXPECT_FALSE(env->ExceptionCheck());
+}
+
+TEST(WithMsg, ThreadAttachedByItsOwnerStaysAttached) {
+  JNIEnv* env = main_env();
+  bool still_attached = false;
+  std::thread worker([&] {
+    JNIEnv* worker_env = nullptr;
+    ASSERT_EQ(g_vm->AttachCurrentThread(reinterpret_cast<void**>(&worker_env), nullptr), JNI_OK);
+    QUOR::logging::named::log("ghidra-quor", QUOR::logging::INFO, "from an attached thread");
+    still_attached = g_vm->GetEnv(reinterpret_cast<void**>(&worker_env), JNI_VERSION_1_6) == JNI_OK;
+    g_vm->DetachCurrentThread();  // ours to detach, not the guard's
+  });
+  worker.join();
+  EXPECT_TRUE(still_attached);
+  EXPECT_TRUE(has_record(env, "info", "from an attached thread"));
+}
+
+TEST(WithMsg, RegistrationWasLogged) {
+  EXPECT_TRUE(has_record(main_env(), "debug", "'quor/Utils' registered"));
+}
+
+TEST(WithoutMsg, LoggingOutsideGhidraDropsRecordsAndLeavesNoException) {
+  JNIEnv* env = main_env();
+  QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, "nobody listens");
+  EXPECT_FALSE(env->ExceptionCheck());
+  std::thread worker(
+      [] { QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, "nor here"); });
+  worker.join();
+
+  // The bridge still works.
+  jclass utils = env->FindClass("quor/Utils");
+  ASSERT_NE(utils, nullptr);
+  jmethodID get_version = env->GetStaticMethodID(utils, "getVersion", "()Lquor/Utils$Version;");
+  jobject version = checked(env, env->CallStaticObjectMethod(utils, get_version));
+  ASSERT_FALSE(env->ExceptionCheck());
+  ASSERT_NE(version, nullptr);
+  jclass version_class = env->GetObjectClass(version);
+  EXPECT_EQ(env->GetLongField(version, env->GetFieldID(version_class, "minor", "J")), 17);
+}
+
+bool start_jvm(bool with_msg) {
+  std::string classpath = std::string("-Djava.class.path=") + QUOR_JAR;
+  if (with_msg) classpath += std::string(":") + GHIDRA_MSG_STUB_JAR;
+  std::string bridge = std::string("-Dquor.jni.path=") + BRIDGE_PATH;
+  JavaVMOption options[] = {{const_cast<char*>(classpath.c_str()), nullptr},
+                            {const_cast<char*>(bridge.c_str()), nullptr},
+                            {const_cast<char*>("-Xcheck:jni"), nullptr}};
+  JavaVMInitArgs args{};
+  args.version = JNI_VERSION_1_8;
+  args.nOptions = 3;
+  args.options = options;
+  JNIEnv* env = nullptr;
+  if (JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) return false;
+
+  jclass loader = env->FindClass("quor/Loader");
+  if (loader == nullptr) return false;
+  env->CallStaticVoidMethod(loader, env->GetStaticMethodID(loader, "load", "()V"));
+  if (env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    return false;
+  }
+  env->DeleteLocalRef(loader);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  const bool with_msg = !(argc > 1 && std::strcmp(argv[1], "--without-msg") == 0);
+  GTEST_FLAG_SET(filter, with_msg ? "WithMsg.*" : "WithoutMsg.*");
+  if (!start_jvm(with_msg)) {
+    fprintf(stderr, "could not start the JVM or load the bridge\n");
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}
