@@ -21,10 +21,8 @@ class ByteWriter {
   void u64(uint64_t v) { fixed(v, 8); }
   /// A value `width` bytes wide (1 to 8), the low bytes of `v`.
   void fixed(uint64_t v, unsigned width) {
-    for (unsigned i = 0; i < width; ++i) {
-      unsigned shift = big_endian_ ? 8 * (width - 1 - i) : 8 * i;
-      bytes_.push_back(static_cast<uint8_t>(v >> shift));
-    }
+    bytes_.resize(bytes_.size() + width);
+    patch(bytes_.size() - width, v, width);
   }
   void uleb(uint64_t v) {
     do {

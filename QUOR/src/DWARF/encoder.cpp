@@ -74,10 +74,10 @@ class Encoder {
     shape_.clear();
     values_.bytes().clear();
     pending_.clear();
-    ByteWriter shape(false);
-    shape.uleb(tag);
-    shape.u8(children ? 1 : 0);
-    shape_.assign(shape.bytes().begin(), shape.bytes().end());
+    // Tags are below 0x4000: two LEB bytes at most.
+    if (tag >= 0x80) shape_.push_back(static_cast<char>((tag & 0x7f) | 0x80));
+    shape_.push_back(static_cast<char>(tag >= 0x80 ? tag >> 7 : tag));
+    shape_.push_back(children ? 1 : 0);
   }
 
   void attr(uint16_t at, uint8_t form) {
