@@ -133,6 +133,8 @@ const Target kTargets[] = {
     {"armeb", QUOR::ARCHITECTURES::ARM, false, QUOR::ENDIANNESS::BIG, "ELF32", "big endian", "ARM"},
 };
 
+void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
+
 class EveryKind : public testing::TestWithParam<Target> {
  protected:
   /// An address as llvm-dwarfdump prints it for this target.
@@ -354,6 +356,57 @@ INSTANTIATE_TEST_SUITE_P(Targets, EveryKind, testing::ValuesIn(kTargets),
                          [](const testing::TestParamInfo<Target>& param) {
                            return std::string(param.param.name);
                          });
+
+// Ranges reach the file as given: in order, unsorted, inverted or empty.
+TEST(FunctionRanges, ArriveAsGivenUnchecked) {
+  QUOR_REQUIRE_TOOL(QUOR_TOOL_LLVM_DWARFDUMP_14);
+  struct Row {
+    const char* function;
+    std::vector<Function::range_t> ranges;
+    const char* printed;  // what follows the list offset in DW_AT_ranges
+  };
+  const Row rows[] = {
+      {"no_ranges", {}, ""},
+      {"two_in_order",
+       {{0x100, 0x180}, {0x200, 0x240}},
+       " [0x0000000000000100, 0x0000000000000180) [0x0000000000000200, 0x0000000000000240)"},
+      {"inverted", {{0x300, 0x2f0}}, " [0x0000000000000300, 0x00000000000002f0)"},
+      {"zero_pair_then_more",
+       {{0, 0}, {0x400, 0x410}},
+       " [0x0000000000000000, 0x0000000000000000) [0x0000000000000400, 0x0000000000000410)"},
+  };
+  auto path = (quor_test::fresh_dir("ranges") / "ranges.dwarf").string();
+  {
+    auto binary = quor_test::x86_64_binary();
+    auto editor = Editor::from_binary(binary);
+    auto unit = editor->create_compilation_unit();
+    for (const Row& row : rows) unit->create_function(row.function)->set_ranges(row.ranges);
+    editor->write(path);
+  }
+  auto dump = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --debug-info " + path);
+  std::vector<Die> dies = quor_test::parse_debug_info(dump.output);
+  for (const Row& row : rows) {
+    std::string ranges = value(find(dies, "DW_TAG_subprogram", row.function), "DW_AT_ranges");
+    ASSERT_GE(ranges.size(), 10u) << row.function << ": " << ranges;
+    EXPECT_EQ(ranges.substr(10), row.printed) << row.function;
+  }
+}
+
+TEST(EditorTypes, ATypeOfAnotherEditorIsRefused) {
+  auto binary = quor_test::x86_64_binary();
+  auto mine = Editor::from_binary(binary);
+  auto theirs = Editor::from_binary(binary);
+  auto unit = mine->create_compilation_unit();
+  auto foreign =
+      theirs->create_compilation_unit()->create_base_type("int", 4, BaseType::ENCODING::SIGNED);
+  quor_test::LogCapture log;
+  EXPECT_EQ(unit->create_typedef("t", *foreign), nullptr);
+  EXPECT_EQ(unit->create_array("a", *foreign, 1), nullptr);
+  EXPECT_EQ(unit->create_function("f")->add_parameter("p", *foreign), nullptr);
+  EXPECT_EQ(unit->create_structure("s", StructType::TYPE::STRUCT)->add_member("m", *foreign, 0),
+            nullptr);
+  EXPECT_NE(log.text().find("warning|DWARF editor: a type of another editor"), std::string::npos);
+}
 
 TEST(EditorTargets, OtherArchitecturesGetNoEditor) {
   const QUOR::ARCHITECTURES others[] = {QUOR::ARCHITECTURES::UNKNOWN, QUOR::ARCHITECTURES::MIPS,

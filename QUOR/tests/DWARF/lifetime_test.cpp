@@ -67,6 +67,8 @@ struct Built {
   }
 };
 
+void PrintTo(const Order& order, std::ostream* os) { *os << order.name; }
+
 class Lifetime : public testing::TestWithParam<Order> {};
 
 TEST_P(Lifetime, AnyDestructionOrderKeepsWhatWasBuilt) {

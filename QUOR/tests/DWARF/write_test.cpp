@@ -66,6 +66,8 @@ struct Failure {
   bool read_only;  // else: the folder does not exist
 };
 
+void PrintTo(const Failure& failure, std::ostream* os) { *os << failure.name; }
+
 class WriteFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(WriteFailure, LogsAndLeavesTheOldTargetAlone) {
