@@ -2,6 +2,8 @@
 
 #include <elf.h>
 
+#include <limits>
+
 #include "DWARF/access.hpp"
 #include "DWARF/atomic_file.hpp"
 #include "DWARF/elf_file.hpp"
@@ -54,6 +56,15 @@ void Editor::write(const std::string& path) {
     std::optional<std::vector<detail::Section>> sections = detail::encode(*model_);
     if (!sections) {
       QUOR::detail::log_error("DWARF editor: nothing written to '{}'", path);
+      return;
+    }
+    uint64_t total = 0;
+    for (const detail::Section& section : *sections) total += section.bytes.size();
+    if (!model_->is_64 && total > std::numeric_limits<uint32_t>::max()) {
+      QUOR::detail::log_error(
+          "DWARF editor: {:#x} bytes do not fit a 32-bit ELF file; nothing "
+          "written to '{}'",
+          total, path);
       return;
     }
     detail::ElfTarget target{model_->machine, model_->is_64, model_->big_endian};
