@@ -89,7 +89,7 @@ struct NativeEntry<kFunction> {
   static constexpr bool matches(std::string_view sig) { return signature_matches<R, Args...>(sig); }
 
   static R JNICALL call(JNIEnv* env, Self self, Args... args) noexcept {
-    jni::ThreadGuard guard;
+    jni::ThreadGuard guard(env);
     try {
       return kFunction(env, self, args...);
     } catch (const std::exception& e) {

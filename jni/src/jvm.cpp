@@ -67,6 +67,7 @@ jclass LookupClass(const char* name) {
     }
     if (failure) env->DeleteLocalRef(failure);
   }
+  if (env->ExceptionCheck()) return nullptr;  // a static initializer may have thrown
   auto global = static_cast<jclass>(env->NewGlobalRef(local));
   env->DeleteLocalRef(local);
   return global;
@@ -75,14 +76,16 @@ jclass LookupClass(const char* name) {
 jmethodID LookupMethod(jclass cls, const char* name, const char* signature, bool is_static) {
   JNIEnv* env = JniEnv::GetEnv();
   if (env == nullptr) return nullptr;
-  return is_static ? env->GetStaticMethodID(cls, name, signature)
-                   : env->GetMethodID(cls, name, signature);
+  jmethodID id = is_static ? env->GetStaticMethodID(cls, name, signature)
+                           : env->GetMethodID(cls, name, signature);
+  return env->ExceptionCheck() ? nullptr : id;
 }
 
 jfieldID LookupField(jclass cls, const char* name, const char* signature) {
   JNIEnv* env = JniEnv::GetEnv();
   if (env == nullptr) return nullptr;
-  return env->GetFieldID(cls, name, signature);
+  jfieldID id = env->GetFieldID(cls, name, signature);
+  return env->ExceptionCheck() ? nullptr : id;
 }
 
 }  // namespace detail

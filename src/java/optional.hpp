@@ -23,12 +23,19 @@ jobject cached_empty() {
     jmethodID method = cls ? jni::StaticMethodId<kClass, "empty">() : nullptr;
     if (method == nullptr) return nullptr;
     jobject local = env->CallStaticObjectMethod(cls, method);
-    if (local == nullptr) return nullptr;
+    if (env->ExceptionCheck() || local == nullptr) return nullptr;
     jobject kept = env->NewGlobalRef(local);
     env->DeleteLocalRef(local);
     return kept;
   });
   return global ? env->NewLocalRef(global) : nullptr;
+}
+/// kClass's static "of(value)", or null with the JVM's exception pending.
+template <const auto& kClass, class... Args>
+jobject call_of(Args... args) {
+  jclass cls = jni::ClassRef<kClass>();
+  jmethodID method = cls ? jni::StaticMethodId<kClass, "of">() : nullptr;
+  return method ? jni::JniEnv::GetEnv()->CallStaticObjectMethod(cls, method, args...) : nullptr;
 }
 }  // namespace detail
 
@@ -36,13 +43,7 @@ struct OptionalLong {
   static constexpr jni::Class kClass{"java/util/OptionalLong",
                                      jni::StaticMethod{"of", "(J)Ljava/util/OptionalLong;"},
                                      jni::StaticMethod{"empty", "()Ljava/util/OptionalLong;"}};
-  static jobject of(long long value) {
-    jclass cls = jni::ClassRef<kClass>();
-    jmethodID method = cls ? jni::StaticMethodId<kClass, "of">() : nullptr;
-    return method ? jni::JniEnv::GetEnv()->CallStaticObjectMethod(cls, method,
-                                                                  static_cast<jlong>(value))
-                  : nullptr;
-  }
+  static jobject of(long long value) { return detail::call_of<kClass>(static_cast<jlong>(value)); }
   static jobject empty() { return detail::cached_empty<kClass>(); }
 };
 
@@ -50,13 +51,7 @@ struct OptionalInt {
   static constexpr jni::Class kClass{"java/util/OptionalInt",
                                      jni::StaticMethod{"of", "(I)Ljava/util/OptionalInt;"},
                                      jni::StaticMethod{"empty", "()Ljava/util/OptionalInt;"}};
-  static jobject of(int value) {
-    jclass cls = jni::ClassRef<kClass>();
-    jmethodID method = cls ? jni::StaticMethodId<kClass, "of">() : nullptr;
-    return method ? jni::JniEnv::GetEnv()->CallStaticObjectMethod(cls, method,
-                                                                  static_cast<jint>(value))
-                  : nullptr;
-  }
+  static jobject of(int value) { return detail::call_of<kClass>(static_cast<jint>(value)); }
   static jobject empty() { return detail::cached_empty<kClass>(); }
 };
 
@@ -72,19 +67,15 @@ struct OptionalClass {
 template <class W, class T>
 struct Optional {
   /// Optional.of(object); object must not be null.
-  static jobject of(jobject object) {
-    constexpr const auto& kClass = OptionalClass::kClass;
-    jclass cls = jni::ClassRef<kClass>();
-    jmethodID method = cls ? jni::StaticMethodId<kClass, "of">() : nullptr;
-    return method ? jni::JniEnv::GetEnv()->CallStaticObjectMethod(cls, method, object) : nullptr;
-  }
+  static jobject of(jobject object) { return detail::call_of<OptionalClass::kClass>(object); }
   static jobject empty() { return detail::cached_empty<OptionalClass::kClass>(); }
 
   /// Optional.of(a new W over *value), or Optional.empty() when value is null.
   static jobject of_borrowed(T* value) {
     if (value == nullptr) return empty();
     jni::LocalRef<jobject> object(W::wrap(*value));
-    return object ? of(object.get()) : nullptr;
+    if (jni::JniEnv::GetEnv()->ExceptionCheck() || !object) return nullptr;
+    return of(object.get());
   }
 };
 

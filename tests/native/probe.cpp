@@ -2,11 +2,19 @@
 // the bridge no public Java method exposes (logging at a chosen level, the Java
 // helpers). It is loaded after the bridge and shares its QUOR and logger.
 #include <jni.h>
+#include <malloc.h>
 #include <spdlog/spdlog.h>
 
 #include <string>
+#include <vector>
 
+#include "QUOR/ELF/Binary.hpp"
 #include "QUOR/logging.hpp"
+#include "elf/Relocation.hpp"
+#include "generic/Binary.hpp"
+#include "java/enum.hpp"
+#include "java/list.hpp"
+#include "java/optional.hpp"
 #include "java/string.hpp"
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
@@ -17,6 +25,58 @@ namespace quor_jni::testing {
 
 struct Probe {
   static constexpr jni::Class kClass{"quor/testing/Probe"};
+
+  struct Pair {
+    static constexpr jni::Class kClass{"quor/testing/Probe$Pair", jni::Field{"first", "J"},
+                                       jni::Field{"second", "J"}};
+  };
+  struct Color {
+    static constexpr jni::Class kClass{"quor/testing/Probe$Color"};
+  };
+
+  static jobject jni_optional_long(JNIEnv*, jclass, jboolean present, jlong value) {
+    return present ? java::util::OptionalLong::of(value) : java::util::OptionalLong::empty();
+  }
+
+  static jobject jni_optional_int(JNIEnv*, jclass, jboolean present, jint value) {
+    return present ? java::util::OptionalInt::of(value) : java::util::OptionalInt::empty();
+  }
+
+  // Optional of a borrowed relocation of `binary`; empty for an index out of range.
+  static jobject jni_optional_relocation(JNIEnv*, jclass, jobject binary, jint index) {
+    using Optional = java::util::Optional<elf::Relocation, QUOR::ELF::Relocation>;
+    auto* elf = static_cast<QUOR::ELF::Binary*>(generic::Binary::Handle::object(binary));
+    QUOR::ELF::Relocation* relocation = nullptr;
+    if (elf != nullptr && index >= 0 && static_cast<size_t>(index) < elf->relocations().size()) {
+      relocation = &elf->relocations()[static_cast<size_t>(index)];
+    }
+    return Optional::of_borrowed(relocation);
+  }
+
+  // The fields of a List<Pair>, flattened: first0, second0, first1, ...; null when
+  // the list cannot be read.
+  static jlongArray jni_read_pairs(JNIEnv* env, jclass, jobject list) {
+    std::vector<jlong> values;
+    const bool ok = java::util::List<Pair>::for_each(list, [&](jobject pair) {
+      values.push_back(env->GetLongField(pair, jni::FieldId<Pair::kClass, "first">()));
+      values.push_back(env->GetLongField(pair, jni::FieldId<Pair::kClass, "second">()));
+      return true;
+    });
+    if (!ok) return nullptr;
+    jlongArray out = env->NewLongArray(static_cast<jsize>(values.size()));
+    if (out) env->SetLongArrayRegion(out, 0, static_cast<jsize>(values.size()), values.data());
+    return out;
+  }
+
+  static jint jni_ordinal(JNIEnv*, jclass, jobject constant) {
+    return java::lang::Enum<Color>::ordinal(constant).value_or(-1);
+  }
+
+  // Bytes the native heap holds now, for leak checks.
+  static jlong jni_malloc_in_use(JNIEnv*, jclass) {
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<jlong>(info.uordblks + info.hblkhd);
+  }
 
   // Logs through QUOR's named logger, as QUOR's own code would.
   static void jni_log(JNIEnv* env, jclass, jint level, jstring text) {
@@ -48,6 +108,13 @@ struct Probe {
       native<"logSpdlog", "(ILjava/lang/String;)V", &jni_log_spdlog>(),
       native<"setLevel", "(I)V", &jni_set_level>(),
       native<"getSpdlogLevel", "()I", &jni_get_level>(),
+      native<"optionalLong", "(ZJ)Ljava/util/OptionalLong;", &jni_optional_long>(),
+      native<"optionalInt", "(ZI)Ljava/util/OptionalInt;", &jni_optional_int>(),
+      native<"optionalRelocation", "(Lquor/elf/Binary;I)Ljava/util/Optional;",
+             &jni_optional_relocation>(),
+      native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
+      native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
+      native<"mallocInUse", "()J", &jni_malloc_in_use>(),
   };
 };
 

@@ -3,6 +3,7 @@
 #include "QUOR/Binary.hpp"
 #include "QUOR/DWARF.hpp"
 #include "QUOR/ELF.hpp"
+#include "QUOR/MachO.hpp"
 #include "QUOR/Parser.hpp"
 #include "QUOR/Relocation.hpp"
 #include "QUOR/iterators.hpp"

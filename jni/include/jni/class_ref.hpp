@@ -58,28 +58,32 @@ jfieldID FieldId() {
   });
 }
 
+namespace detail {
+template <const auto& kClass, size_t kIndex, bool kStatic>
+jmethodID lookup_method() {
+  static_assert(kIndex != kClass.npos, "the class description has no such method");
+  jclass cls = ClassRef<kClass>();
+  if (cls == nullptr) return nullptr;
+  if constexpr (kStatic) {
+    const auto& member = kClass.static_methods[kIndex];
+    return LookupMethod(cls, member.name, member.signature, true);
+  } else {
+    const auto& member = kClass.methods[kIndex];
+    return LookupMethod(cls, member.name, member.signature, false);
+  }
+}
+}  // namespace detail
+
 template <const auto& kClass, metaprogramming::StringLiteral kName>
 jmethodID MethodId() {
-  constexpr size_t i = kClass.method_index(kName.view());
-  static_assert(i != kClass.npos, "the class description has no such method");
-  return detail::method_cache<kClass, kName>.LoadAndMaybeInit([]() -> jmethodID {
-    jclass cls = ClassRef<kClass>();
-    return cls ? detail::LookupMethod(cls, kClass.methods[i].name, kClass.methods[i].signature,
-                                      false)
-               : nullptr;
-  });
+  return detail::method_cache<kClass, kName>.LoadAndMaybeInit(
+      detail::lookup_method<kClass, kClass.method_index(kName.view()), false>);
 }
 
 template <const auto& kClass, metaprogramming::StringLiteral kName>
 jmethodID StaticMethodId() {
-  constexpr size_t i = kClass.static_method_index(kName.view());
-  static_assert(i != kClass.npos, "the class description has no such static method");
-  return detail::static_method_cache<kClass, kName>.LoadAndMaybeInit([]() -> jmethodID {
-    jclass cls = ClassRef<kClass>();
-    return cls ? detail::LookupMethod(cls, kClass.static_methods[i].name,
-                                      kClass.static_methods[i].signature, true)
-               : nullptr;
-  });
+  return detail::static_method_cache<kClass, kName>.LoadAndMaybeInit(
+      detail::lookup_method<kClass, kClass.static_method_index(kName.view()), true>);
 }
 
 }  // namespace jni

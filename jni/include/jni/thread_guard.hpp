@@ -31,6 +31,17 @@ class ThreadGuard {
   ThreadGuard() noexcept {
     if (detail::tls_state.depth++ == 0) Enter();
   }
+  /// For native methods: the JVM passes the calling thread's environment, so the
+  /// outermost guard records it without asking the JavaVM.
+  explicit ThreadGuard(JNIEnv* current) noexcept {
+    if (detail::tls_state.depth++ == 0) {
+      if (current != nullptr) {
+        detail::tls_state.env = current;
+      } else {
+        Enter();
+      }
+    }
+  }
   ~ThreadGuard() { --detail::tls_state.depth; }
   ThreadGuard(const ThreadGuard&) = delete;
   ThreadGuard& operator=(const ThreadGuard&) = delete;

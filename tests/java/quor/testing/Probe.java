@@ -24,4 +24,35 @@ public final class Probe {
   public static native void setLevel(int level);
 
   public static native int getSpdlogLevel();
+
+  public static native java.util.OptionalLong optionalLong(boolean present, long value);
+
+  public static native java.util.OptionalInt optionalInt(boolean present, int value);
+
+  public static native java.util.Optional<quor.elf.Relocation> optionalRelocation(
+      quor.elf.Binary binary, int index);
+
+  public static native long[] readPairs(java.util.List<Pair> pairs);
+
+  public static native int ordinal(Color color);
+
+  public static native long mallocInUse();
+
+  /** An element type for list reading. */
+  public static final class Pair {
+    public final long first;
+    public final long second;
+
+    public Pair(long first, long second) {
+      this.first = first;
+      this.second = second;
+    }
+  }
+
+  /** An enum for ordinal reading. */
+  public enum Color {
+    RED,
+    GREEN,
+    BLUE
+  }
 }

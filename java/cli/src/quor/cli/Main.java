@@ -32,9 +32,28 @@ public final class Main {
           out.println(info);
         }
         return 0;
+      case "info":
+        return info(java.util.Arrays.copyOfRange(args, 1, args.length), out, err);
       default:
         return usage(err);
     }
+  }
+
+  private static int info(String[] args, PrintStream out, PrintStream err) {
+    boolean verbose = false;
+    int status = 0;
+    int files = 0;
+    for (String arg : args) {
+      if (arg.equals("-v") || arg.equals("--verbose")) {
+        verbose = true;
+        continue;
+      }
+      files++;
+      if (!FileInfo.print(arg, verbose, out, err)) {
+        status = 1;
+      }
+    }
+    return files == 0 ? usage(err) : status;
   }
 
   private static int usage(PrintStream err) {

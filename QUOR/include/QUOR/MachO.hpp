@@ -1,0 +1,10 @@
+#pragma once
+#include "QUOR/MachO/Binary.hpp"
+#include "QUOR/MachO/EnumToString.hpp"
+#include "QUOR/MachO/FatBinary.hpp"
+#include "QUOR/MachO/Header.hpp"
+#include "QUOR/MachO/LoadCommand.hpp"
+#include "QUOR/MachO/Parser.hpp"
+#include "QUOR/MachO/Section.hpp"
+#include "QUOR/MachO/SegmentCommand.hpp"
+#include "QUOR/MachO/utils.hpp"

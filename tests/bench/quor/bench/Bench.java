@@ -1,0 +1,61 @@
+package quor.bench;
+
+import java.util.function.LongSupplier;
+
+/**
+ * Rough per-call costs of the bridge's hot paths (run without -Xcheck:jni, which
+ * makes every JNI call far slower): bin/quor-bench [FILE].
+ */
+public final class Bench {
+  private Bench() {}
+
+  private static long sink;
+
+  private static void measure(String name, LongSupplier call) {
+    for (int i = 0; i < 200_000; i++) {
+      sink += call.getAsLong(); // warm up: let the JIT compile the caller
+    }
+    long best = Long.MAX_VALUE;
+    final int n = 1_000_000;
+    for (int round = 0; round < 5; round++) {
+      long start = System.nanoTime();
+      for (int i = 0; i < n; i++) {
+        sink += call.getAsLong();
+      }
+      best = Math.min(best, System.nanoTime() - start);
+    }
+    System.out.printf("%-45s %8.1f ns/call%n", name, (double) best / n);
+  }
+
+  public static void main(String[] args) {
+    String path = args.length > 0 ? args[0] : "/bin/ls";
+    quor.elf.Binary binary = quor.elf.Binary.parse(path);
+    if (binary == null) {
+      System.err.println(path + ": not an ELF file");
+      System.exit(1);
+    }
+    quor.elf.Binary.RelocationsIterator it = binary.getRelocations();
+    quor.elf.Relocation relocation = it.next();
+    it.destroy();
+
+    measure("Utils.isExtended (no handle)", () -> quor.Utils.isExtended() ? 1 : 0);
+    measure("Binary.getImageBase", binary::getImageBase);
+    measure("Relocation.getAddress", relocation::getAddress);
+    measure("Relocation.getSize", relocation::getSize);
+    measure("Binary.offsetToVirtualAddress (mapped)",
+        () -> binary.offsetToVirtualAddress(0, 0).getAsLong());
+    measure("Binary.offsetToVirtualAddress (unmapped)",
+        () -> binary.offsetToVirtualAddress(-1, 0).isPresent() ? 1 : 0);
+    measure("getRelocations + next + 2 destroy", () -> {
+      quor.elf.Binary.RelocationsIterator i = binary.getRelocations();
+      quor.elf.Relocation r = i.next();
+      long a = r.getAddress();
+      r.destroy();
+      i.destroy();
+      return a;
+    });
+    relocation.destroy();
+    binary.destroy();
+    System.out.println("(checksum " + sink + ")");
+  }
+}

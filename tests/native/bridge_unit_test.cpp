@@ -1,0 +1,99 @@
+// Pieces of the bridge that need no JVM: text conversion, the compile-time check of
+// JNI signatures, class descriptions and the double-checked cache.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "java/string.hpp"
+#include "jni/class.hpp"
+#include "jni/double_locked_value.hpp"
+#include "native_method.hpp"
+
+namespace {
+
+using java::lang::utf16_to_utf8;
+using java::lang::utf8_to_utf16;
+
+TEST(TextConversion, RoundTripsEveryPlane) {
+  const std::u16string samples[] = {u"",
+                                    u"plain",
+                                    u"caf\u00e9",
+                                    u"\u4e2d\u6587",
+                                    u"\U0001F600 emoji",
+                                    std::u16string(u"nul\0inside", 10)};
+  for (const auto& text : samples) EXPECT_EQ(utf8_to_utf16(utf16_to_utf8(text)), text);
+  EXPECT_EQ(utf16_to_utf8(u"\U0001F600"), "\xF0\x9F\x98\x80");  // real UTF-8, not CESU-8
+}
+
+TEST(TextConversion, MalformedInputBecomesReplacementCharacters) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"\xFF", u"\uFFFD"},                                // never valid
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
+      {"\xE4\xB8", u"\uFFFD\uFFFD"},                      // truncated
+      {"a\x80z", u"a\uFFFDz"},                            // stray continuation byte
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << c.utf8;
+  EXPECT_EQ(utf16_to_utf8(u"\xD800x"), "\xEF\xBF\xBDx");  // unpaired surrogate
+}
+
+jlong getter(JNIEnv*, jobject) { return 0; }
+jobject factory(JNIEnv*, jclass, jstring, jint) { return nullptr; }
+void setter(JNIEnv*, jobject, jlong, jobject) {}
+jbyteArray bytes(JNIEnv*, jobject) { return nullptr; }
+
+TEST(NativeSignatures, AreCheckedAgainstTheFunctionType) {
+  using quor_jni::detail::NativeEntry;
+  static_assert(NativeEntry<&getter>::matches("()J"));
+  static_assert(!NativeEntry<&getter>::matches("()I"));
+  static_assert(!NativeEntry<&getter>::matches("(J)J"));
+  static_assert(NativeEntry<&factory>::matches("(Ljava/lang/String;I)Lquor/elf/Binary;"));
+  static_assert(!NativeEntry<&factory>::matches("(Ljava/lang/String;)Lquor/elf/Binary;"));
+  static_assert(NativeEntry<&setter>::matches("(JLquor/dwarf/editor/Type;)V"));
+  static_assert(!NativeEntry<&setter>::matches("(JJ)V"));
+  static_assert(NativeEntry<&bytes>::matches("()[B"));
+  static_assert(!NativeEntry<&bytes>::matches("()[B;"));
+}
+
+TEST(ClassDescription, FindsMembersByNameAtCompileTime) {
+  static constexpr jni::Class kClass{"a/B", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"},
+                                     jni::Method{"size", "()I"},
+                                     jni::StaticMethod{"of", "(J)La/B;"}};
+  static_assert(kClass.field_index("impl") == 0);
+  static_assert(kClass.field_index("other") == kClass.npos);
+  static_assert(kClass.method_index("size") == 0);
+  static_assert(kClass.static_method_index("of") == 0);
+  static_assert(std::string_view(kClass.constructor) == "(J)V");
+}
+
+TEST(DoubleLockedValue, LooksUpOnceAndNeverStoresAFailure) {
+  jni::DoubleLockedValue<int*> value;
+  int lookups = 0;
+  EXPECT_EQ(value.LoadAndMaybeInit([&]() -> int* {
+    ++lookups;
+    return nullptr;
+  }),
+            nullptr);
+  static int target = 7;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      value.LoadAndMaybeInit([&] {
+        ++lookups;  // under the value's mutex
+        return &target;
+      });
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(value.Load(), &target);
+  EXPECT_EQ(lookups, 2);  // the failed one, then exactly one success
+}
+
+}  // namespace
