@@ -28,7 +28,7 @@ uint64_t Binary::imagebase() const {
   bool found = false;
   uint64_t lowest = 0;
   for (const auto& s : segments_) {
-    if (s->type() != SEGMENT_TYPES::PT_LOAD) continue;
+    if (s->type() != SEGMENT_TYPES::LOAD) continue;
     lowest = found ? std::min(lowest, s->virtual_address()) : s->virtual_address();
     found = true;
   }
@@ -37,7 +37,7 @@ uint64_t Binary::imagebase() const {
 
 const Segment* Binary::segment_from_offset(uint64_t offset) const {
   for (const auto& s : segments_) {
-    if (s->type() == SEGMENT_TYPES::PT_LOAD && s->file_range_holds(offset)) return s.get();
+    if (s->type() == SEGMENT_TYPES::LOAD && s->file_range_holds(offset)) return s.get();
   }
   return nullptr;
 }

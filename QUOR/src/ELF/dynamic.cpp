@@ -12,7 +12,7 @@ struct Range {
 std::optional<Range> locate(const FileView& file, const Binary::segments_t& segments,
                             const Binary::sections_t& sections) {
   for (const auto& s : segments) {
-    if (s->type() != SEGMENT_TYPES::PT_DYNAMIC) continue;
+    if (s->type() != SEGMENT_TYPES::DYNAMIC) continue;
     if (file.bytes.contains(s->file_offset(), s->physical_size())) {
       return Range{s->file_offset(), s->physical_size()};
     }
@@ -21,7 +21,7 @@ std::optional<Range> locate(const FileView& file, const Binary::segments_t& segm
     break;
   }
   for (const auto& s : sections) {
-    if (s->type() != SECTION_TYPES::SHT_DYNAMIC) continue;
+    if (s->type() != SECTION_TYPES::DYNAMIC) continue;
     if (file.bytes.contains(s->file_offset(), s->size())) return Range{s->file_offset(), s->size()};
     QUOR::detail::log_error("ELF SHT_DYNAMIC at {:#x} ({} bytes) is outside the file",
                             s->file_offset(), s->size());
@@ -42,7 +42,7 @@ Binary::dynamic_entries_t read_dynamic(const FileView& file, const Binary::segme
   for (uint64_t i = 0; i < count; ++i) {
     const Entry e(file, range->offset + i * entry_size);
     const uint64_t tag = e.get(dyn::tag);
-    if (tag == static_cast<uint64_t>(DYNAMIC_TAGS::DT_NULL)) break;
+    if (tag == static_cast<uint64_t>(DYNAMIC_TAGS::END)) break;
     entries.push_back(std::make_unique<DynamicEntry>(tag, e.get(dyn::value)));
   }
   return entries;

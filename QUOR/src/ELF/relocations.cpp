@@ -1,6 +1,7 @@
 // REL, RELA and RELR tables, found through the section headers or, for a file
 // without them, through the dynamic table.
 #include <array>
+#include <utility>
 
 #include "ELF/stages.hpp"
 #include "ELF/tables.hpp"
@@ -19,13 +20,17 @@ uint64_t entry_size_of(const FileView& file, ENCODING kind) {
   return 0;
 }
 
-// Decodes tables into one list. Every RELR-relocated place holds its addend in the
-// file, so a file cannot have more of them than it has words: that bounds what a
-// hostile bitmap can expand to.
+// Decodes tables into one list. Two budgets keep hostile files from multiplying
+// themselves: the tables of a well-formed file never overlap, so together they
+// span at most the file (many headers naming one table read it once); and every
+// RELR-relocated place holds its addend in the file, so RELR yields at most one
+// address per word of file, whatever its bitmaps say.
 class Decoder {
  public:
   explicit Decoder(const FileView& file)
-      : file_(file), relr_budget_(file.bytes.size() / file.word_size()) {}
+      : file_(file),
+        table_budget_(file.bytes.size()),
+        relr_budget_(file.bytes.size() / file.word_size()) {}
 
   /// Appends the entries of the table of `size` bytes at `offset`; `entry_size` 0
   /// stands for the natural one. `what` names the table in diagnostics.
@@ -43,6 +48,13 @@ class Decoder {
                               what, offset, size);
       return;
     }
+    if (size > table_budget_) {
+      QUOR::detail::log_error(
+          "ELF relocation table {} at {:#x} ({} bytes) overlaps tables read before; skipped", what,
+          offset, size);
+      return;
+    }
+    table_budget_ -= size;
     const uint64_t count = size / entry_size;
     if (kind == ENCODING::RELR) {
       decode_relr(offset, count, what);
@@ -59,14 +71,28 @@ class Decoder {
     const uint64_t entry_size = entry_size_of(file_, kind);
     for (uint64_t i = 0; i < count; ++i) {
       const Entry e(file_, offset + i * entry_size);
-      const uint64_t info = e.get(rel::info);
-      const uint32_t type = static_cast<uint32_t>(file_.is64 ? info & 0xffffffff : info & 0xff);
-      const uint32_t symbol = static_cast<uint32_t>(file_.is64 ? info >> 32 : info >> 8);
+      const auto [type, symbol] = split_info(e.get(rel::info));
       const int64_t addend = kind == ENCODING::RELA ? e.get_signed(rel::addend) : 0;
       out_.push_back(std::make_unique<Relocation>(e.get(rel::offset), type,
                                                   relocation_size(file_.machine, file_.is64, type),
                                                   kind, symbol, addend));
     }
+  }
+
+  // r_info into (type, symbol). MIPS64 packs three types in one entry, as a 32-bit
+  // symbol, a special symbol and types 3, 2, 1 in the file's byte order; the
+  // types combine as type | type2 << 8 | type3 << 16.
+  std::pair<uint32_t, uint32_t> split_info(uint64_t info) const {
+    if (!file_.is64) return {static_cast<uint32_t>(info & 0xff), static_cast<uint32_t>(info >> 8)};
+    if (file_.machine == static_cast<uint16_t>(ARCH::MIPS)) {
+      if (file_.bytes.endian() == QUOR::detail::Endian::little) {
+        const uint32_t type = static_cast<uint32_t>(
+            ((info >> 56) & 0xff) | ((info >> 40) & 0xff00) | ((info >> 24) & 0xff0000));
+        return {type, static_cast<uint32_t>(info & 0xffffffff)};
+      }
+      return {static_cast<uint32_t>(info & 0xffffff), static_cast<uint32_t>(info >> 32)};
+    }
+    return {static_cast<uint32_t>(info & 0xffffffff), static_cast<uint32_t>(info >> 32)};
   }
 
   // An even entry is an address to relocate; an odd one a bitmap whose bit i (from 1)
@@ -108,15 +134,16 @@ class Decoder {
   }
 
   const FileView& file_;
+  uint64_t table_budget_;
   uint64_t relr_budget_;
   Binary::relocations_t out_;
 };
 
 std::optional<ENCODING> encoding_of(SECTION_TYPES type) {
   switch (type) {
-    case SECTION_TYPES::SHT_REL: return ENCODING::REL;
-    case SECTION_TYPES::SHT_RELA: return ENCODING::RELA;
-    case SECTION_TYPES::SHT_RELR: return ENCODING::RELR;
+    case SECTION_TYPES::REL: return ENCODING::REL;
+    case SECTION_TYPES::RELA: return ENCODING::RELA;
+    case SECTION_TYPES::RELR: return ENCODING::RELR;
     default: return std::nullopt;
   }
 }
@@ -152,7 +179,7 @@ Binary::relocations_t read_dynamic_relocations(const FileView& file,
   };
   auto to_offset = [&](uint64_t address) -> std::optional<uint64_t> {
     for (const auto& s : segments) {
-      if (s->type() == SEGMENT_TYPES::PT_LOAD && s->file_backed_holds(address)) {
+      if (s->type() == SEGMENT_TYPES::LOAD && s->file_backed_holds(address)) {
         return s->file_offset() + (address - s->virtual_address());
       }
     }
@@ -160,15 +187,15 @@ Binary::relocations_t read_dynamic_relocations(const FileView& file,
   };
 
   using T = DYNAMIC_TAGS;
-  const auto plt_kind = value_of(T::DT_PLTREL);
+  const auto plt_kind = value_of(T::PLTREL);
   const ENCODING jmprel_kind =
-      plt_kind ? (*plt_kind == static_cast<uint64_t>(T::DT_RELA) ? ENCODING::RELA : ENCODING::REL)
-               : (value_of(T::DT_RELA) ? ENCODING::RELA : ENCODING::REL);
+      plt_kind ? (*plt_kind == static_cast<uint64_t>(T::RELA) ? ENCODING::RELA : ENCODING::REL)
+               : (value_of(T::RELA) ? ENCODING::RELA : ENCODING::REL);
   const std::array<DynamicTable, 4> tables = {{
-      {T::DT_RELA, T::DT_RELASZ, T::DT_RELAENT, ENCODING::RELA},
-      {T::DT_REL, T::DT_RELSZ, T::DT_RELENT, ENCODING::REL},
-      {T::DT_RELR, T::DT_RELRSZ, T::DT_RELRENT, ENCODING::RELR},
-      {T::DT_JMPREL, T::DT_PLTRELSZ, T::DT_NULL, jmprel_kind},
+      {T::RELA, T::RELASZ, T::RELAENT, ENCODING::RELA},
+      {T::REL, T::RELSZ, T::RELENT, ENCODING::REL},
+      {T::RELR, T::RELRSZ, T::RELRENT, ENCODING::RELR},
+      {T::JMPREL, T::PLTRELSZ, T::END, jmprel_kind},
   }};
 
   Decoder decoder(file);
@@ -176,7 +203,7 @@ Binary::relocations_t read_dynamic_relocations(const FileView& file,
     const auto address = value_of(t.address);
     if (!address) continue;
     const uint64_t size = value_of(t.size).value_or(0);
-    if (t.address == T::DT_JMPREL) {
+    if (t.address == T::JMPREL) {
       // Some linkers count the PLT relocations in DT_RELASZ as well: read them once.
       const DynamicTable& same = tables[jmprel_kind == ENCODING::RELA ? 0 : 1];
       const auto outer = value_of(same.address);
@@ -186,7 +213,7 @@ Binary::relocations_t read_dynamic_relocations(const FileView& file,
         continue;
       }
     }
-    const uint64_t entry_size = t.entry_size == T::DT_NULL ? 0 : value_of(t.entry_size).value_or(0);
+    const uint64_t entry_size = t.entry_size == T::END ? 0 : value_of(t.entry_size).value_or(0);
     const auto offset = to_offset(*address);
     if (!offset) {
       QUOR::detail::log_error(

@@ -1,10 +1,14 @@
 // The section header table and the section names.
+#include <algorithm>
 #include <string>
 
 #include "ELF/stages.hpp"
 #include "ELF/tables.hpp"
 
 namespace QUOR::ELF::detail {
+namespace {
+constexpr uint64_t kMaxName = 1 << 16;
+}  // namespace
 
 Binary::sections_t read_sections(const FileView& file, const Header& header,
                                  const TableCounts& counts) {
@@ -24,7 +28,7 @@ Binary::sections_t read_sections(const FileView& file, const Header& header,
   std::optional<QUOR::detail::Reader> names;
   if (counts.names_index != 0 && counts.names_index < counts.sections) {
     const Entry e(file, offset + counts.names_index * entry_size);
-    if (e.get(shdr::type) != static_cast<uint32_t>(SECTION_TYPES::SHT_NOBITS)) {
+    if (e.get(shdr::type) != static_cast<uint32_t>(SECTION_TYPES::NOBITS)) {
       names = file.bytes.slice(e.get(shdr::offset), e.get(shdr::size));
     }
     if (!names) {
@@ -34,6 +38,9 @@ Binary::sections_t read_sections(const FileView& file, const Header& header,
     }
   }
 
+  // Many headers may name one long string: the names together may not take more
+  // than twice the file, so that hostile tables cannot multiply it.
+  uint64_t name_budget = 2 * file.bytes.size();
   sections.reserve(counts.sections);
   for (uint64_t i = 0; i < counts.sections; ++i) {
     const Entry e(file, offset + i * entry_size);
@@ -49,7 +56,15 @@ Binary::sections_t read_sections(const FileView& file, const Header& header,
     f.alignment = e.get(shdr::addralign);
     f.entry_size = e.get(shdr::entsize);
     std::string name;
-    if (names) name = names->read_cstring(f.name_offset, names->size()).value_or(std::string());
+    if (names && name_budget > 0) {
+      name = names->read_cstring(f.name_offset, std::min<uint64_t>(name_budget, kMaxName))
+                 .value_or(std::string());
+      name_budget -= std::min<uint64_t>(name_budget, name.size() + 1);
+      if (name_budget == 0) {
+        QUOR::detail::log_warn(
+            "ELF section names exceed twice the file's size; the rest stay unnamed");
+      }
+    }
     sections.push_back(std::make_unique<Section>(f, std::move(name)));
   }
   return sections;
