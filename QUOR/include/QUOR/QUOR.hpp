@@ -4,6 +4,7 @@
 #include "QUOR/DWARF.hpp"
 #include "QUOR/ELF.hpp"
 #include "QUOR/MachO.hpp"
+#include "QUOR/PE.hpp"
 #include "QUOR/Parser.hpp"
 #include "QUOR/Relocation.hpp"
 #include "QUOR/iterators.hpp"

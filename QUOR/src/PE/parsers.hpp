@@ -1,0 +1,61 @@
+#pragma once
+// The parts of a PE image that are parsed after the headers, each in a file of its
+// own. They read the file only through the bounds-checked Reader and map RVAs with
+// Binary::rva_to_offset.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "QUOR/PE/Binary.hpp"
+#include "QUOR/PE/Parser.hpp"
+#include "QUOR/PE/RuntimeFunctionX64.hpp"
+#include "QUOR/PE/unwind_aarch64/UnpackedFunction.hpp"
+#include "common/reader.hpp"
+
+namespace QUOR::PE::detail {
+
+using QUOR::detail::cap_count;
+using QUOR::detail::Reader;
+
+/// How many bytes of unwind data the parser may still copy out of the file. Many
+/// entries may point to the same (or overlapping) large records; the budget keeps the
+/// work and memory linear in the file size whatever the table says.
+class DecodeBudget {
+ public:
+  explicit DecodeBudget(uint64_t bytes) : remaining_(bytes) {}
+  bool take(uint64_t bytes) {
+    if (bytes > remaining_) return false;
+    remaining_ -= bytes;
+    return true;
+  }
+
+ private:
+  uint64_t remaining_;
+};
+
+class LoadConfigurationParser {
+ public:
+  static std::unique_ptr<LoadConfiguration> parse(const Reader& file, const Binary& binary,
+                                                  const ParserConfig& config);
+};
+
+/// The CHPE metadata at virtual address `va`, in the form that the machine uses.
+std::unique_ptr<CHPEMetadata> parse_chpe_metadata(const Reader& file, const Binary& binary,
+                                                  uint64_t va);
+
+/// The entries of the exception table, in file order.
+Binary::exceptions_t parse_exceptions(const Reader& file, const Binary& binary,
+                                      const ParserConfig& config);
+
+/// The .xdata record of an unpacked ARM64 entry at file offset `offset`; nothing when
+/// it does not lie whole in the file or the budget does not cover it.
+std::optional<unwind_aarch64::UnpackedFunction::xdata_t> decode_xdata(const Reader& file,
+                                                                      uint64_t offset,
+                                                                      DecodeBudget& budget);
+
+/// The UNWIND_INFO record of an x86-64 entry at file offset `offset`, on the same terms.
+std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader& file,
+                                                                    uint64_t offset,
+                                                                    DecodeBudget& budget);
+
+}  // namespace QUOR::PE::detail

@@ -1,0 +1,126 @@
+// Load configurations of chosen sizes, linked in by defining _load_config_used, in
+// ARM64, x86-64 (PE32+) and i386 (PE32) images; cross-checked against
+// llvm-readobj-14 --coff-load-config and against the values the source gives.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "PE/crafted.hpp"
+#include "PE/load_config_fields.hpp"
+#include "PE/toolchain.hpp"
+#include "QUOR/PE.hpp"
+
+namespace quor_pe_test {
+namespace {
+
+using QUOR::PE::CHPEMetadata;
+using QUOR::PE::CHPEMetadataARM64;
+using QUOR::PE::DataDirectory;
+using QUOR::PE::Parser;
+
+const char* c_type(unsigned width) {
+  return width == 2 ? "unsigned short" : width == 4 ? "unsigned int" : "unsigned long long";
+}
+
+/// C source defining a load configuration of `declared` bytes whose fields hold the
+/// values of `bytes`; on ARM64 the CHPE metadata pointer leads to real metadata.
+std::string load_config_source(bool pe32_plus, bool arm64, uint64_t declared,
+                               const std::vector<uint8_t>& bytes) {
+  std::ostringstream c;
+  c << "struct chpe { unsigned int v[23]; };\n"
+       "const struct chpe chpe_md = {{2";
+  for (unsigned i = 0; i < 22; ++i) c << ", " << 0x80000100u + i;
+  c << "}};\n#pragma pack(push, 1)\nstruct lc {\n";
+  const auto layout = load_config_layout(pe32_plus);
+  for (size_t i = 0; i < layout.size(); ++i)
+    c << "  " << c_type(layout[i].width) << " f" << i << ";\n";
+  c << "};\n#pragma pack(pop)\nconst struct lc _load_config_used = {\n";
+  for (const auto& field : layout) {
+    if (arm64 && std::string(field.field->name) == "chpe_metadata_pointer") {
+      c << "  (unsigned long long)&chpe_md,\n";
+    } else {
+      c << "  " << (field.offset == 0 ? declared : get(bytes, field.offset, field.width)) << "u,\n";
+    }
+  }
+  c << "};\nint main(void) { return 0; }\n";
+  return c.str();
+}
+
+TEST(RealFiles, LoadConfigurationsOfChosenSizes) {
+  if (!have(QUOR_READOBJ)) GTEST_SKIP() << "llvm-readobj-14 missing";
+  struct Row {
+    const char* arch;
+    bool pe32_plus;
+    const char* end_after;  // the last field the Size covers
+  } rows[] = {
+      {"aarch64", true, "uma_function_pointers"}, {"aarch64", true, "se_handler_count"},
+      {"x86_64", true, "code_integrity.catalog"}, {"x86_64", true, "guard_eh_continuation_count"},
+      {"i686", false, "uma_function_pointers"},   {"i686", false, "se_handler_count"},
+      {"i686", false, "code_integrity.catalog"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.arch) + " up to " + row.end_after);
+    const bool arm64 = std::string(row.arch) == "aarch64";
+    std::vector<uint8_t> bytes(load_config_full_size(row.pe32_plus));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 0x85);
+    uint64_t declared = 0;
+    for (const auto& f : load_config_layout(row.pe32_plus)) {
+      if (std::string(f.field->name) == row.end_after) declared = f.offset + f.width;
+    }
+    const std::string path =
+        msvc_image(std::string("lc-") + row.arch + "-" + row.end_after + ".exe", row.arch,
+                   load_config_source(row.pe32_plus, arm64, declared, bytes));
+    if (path.empty()) GTEST_SKIP() << "clang or lld-link missing";
+    auto binary = Parser::parse(path);
+    ASSERT_NE(binary, nullptr);
+    const auto* lc = binary->load_configuration();
+    ASSERT_NE(lc, nullptr);
+
+    auto oracle = readobj_blocks(
+        run(quote(QUOR_READOBJ) + " --coff-load-config --file-headers " + quote(path)).text,
+        "LoadConfig");
+    ASSERT_EQ(oracle.size(), 1u);
+    auto header = readobj_blocks(run(quote(QUOR_READOBJ) + " --file-headers " + quote(path)).text,
+                                 "DataDirectory");
+    ASSERT_EQ(header.size(), 1u);
+    const auto* dir = binary->data_directory(DataDirectory::TYPES::LOAD_CONFIG_TABLE);
+    EXPECT_EQ(dir->RVA(), readobj_number(header[0]["LoadConfigTableRVA"]));
+    EXPECT_EQ(dir->size(), readobj_number(header[0]["LoadConfigTableSize"]));
+
+    for (const auto& field : load_config_layout(row.pe32_plus)) {
+      SCOPED_TRACE(field.field->name);
+      const auto ours = field.field->get(*lc);
+      if (arm64 && std::string(field.field->name) == "chpe_metadata_pointer") continue;
+      EXPECT_EQ(ours, expected_field(field, bytes, declared, row.pe32_plus));
+      const char* key = field.field->readobj_key;
+      if (key == nullptr) continue;
+      // llvm-readobj-14 lays out the PE32 form with these two the other way round.
+      std::string k = key;
+      if (!row.pe32_plus && k == "ProcessHeapFlags")
+        k = "ProcessAffinityMask";
+      else if (!row.pe32_plus && k == "ProcessAffinityMask")
+        k = "ProcessHeapFlags";
+      // What it prints must agree; it prints less than the size covers.
+      auto it = oracle[0].find(k);
+      if (it != oracle[0].end()) {
+        ASSERT_TRUE(ours.has_value());
+        EXPECT_EQ(*ours, readobj_number(it->second));
+      }
+    }
+
+    if (arm64 && lc->chpe_metadata_pointer()) {
+      EXPECT_EQ(*lc->chpe_metadata_pointer(), readobj_number(oracle[0]["CHPEMetadataPointer"]));
+      const CHPEMetadata* chpe = lc->chpe_metadata();
+      ASSERT_NE(chpe, nullptr);
+      ASSERT_EQ(chpe->kind(), CHPEMetadata::KIND::ARM64);
+      EXPECT_EQ(chpe->version(), 2u);
+      const auto& fields = static_cast<const CHPEMetadataARM64&>(*chpe).fields();
+      for (unsigned i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i], 0x80000100u + i);
+    } else {
+      EXPECT_EQ(lc->chpe_metadata(), nullptr);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quor_pe_test
