@@ -1,6 +1,7 @@
 #pragma once
 // Everything QUOR offers, in one include.
 #include "QUOR/Binary.hpp"
+#include "QUOR/DWARF.hpp"
 #include "QUOR/ELF.hpp"
 #include "QUOR/MachO.hpp"
 #include "QUOR/PE.hpp"

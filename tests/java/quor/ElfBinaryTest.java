@@ -171,6 +171,34 @@ class ElfBinaryTest {
   }
 
   @Test
+  void truncatedAndCorruptedFilesNeverCrashTheJvm() throws IOException {
+    byte[] whole = java.nio.file.Files.readAllBytes(Path.of(Files.systemElf()));
+    Path dir = Files.work("hostile");
+    java.util.Random random = new java.util.Random(42);
+    for (int i = 0; i < 60; i++) {
+      byte[] bytes;
+      if (i < 30) { // prefixes, dense near the headers
+        bytes = java.util.Arrays.copyOf(whole, i < 15 ? i * 8 : whole.length * (i - 14) / 16);
+      } else { // random corruption of the headers and tables
+        bytes = whole.clone();
+        for (int k = 0; k < 16; k++) {
+          int at = random.nextInt(Math.min(bytes.length, 4096));
+          bytes[at] = (byte) random.nextInt(256);
+        }
+      }
+      Path file = dir.resolve("case-" + i);
+      java.nio.file.Files.write(file, bytes);
+      try (Binary binary = Binary.parse(file.toString())) {
+        if (binary != null) {
+          binary.getImageBase();
+          binary.offsetToVirtualAddress(64, 0);
+          relocations(binary);
+        }
+      }
+    }
+  }
+
+  @Test
   void destroyingABinaryLogsTheGenericClass() {
     assumeTrue(Records.debugRun());
     Binary binary = Binary.parse(Files.systemElf());

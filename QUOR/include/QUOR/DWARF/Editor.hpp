@@ -1,0 +1,46 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace QUOR {
+class Binary;
+}
+
+namespace QUOR::dwarf {
+
+namespace detail {
+struct Model;
+}
+namespace editor {
+class CompilationUnit;
+}
+
+/// Builds DWARF 5 debug information for one binary and writes it as a standalone
+/// ELF file (the debug sections only) that a debugger loads next to the binary.
+///
+/// The editor copies what it needs from the binary (class, machine, byte order), so
+/// the binary may be destroyed first. The editor, its units and everything made
+/// from them share one model: any of them keeps it alive, they may be destroyed in
+/// any order, and `write` writes everything added, whichever handles are gone.
+class Editor {
+ public:
+  /// An editor for `binary`, or an empty pointer when its architecture has no ELF
+  /// debug-file form here (x86, x86-64, Arm and AArch64 have).
+  static std::unique_ptr<Editor> from_binary(Binary& binary);
+
+  explicit Editor(std::shared_ptr<detail::Model> model);
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+  ~Editor();
+
+  std::unique_ptr<editor::CompilationUnit> create_compilation_unit();
+
+  /// Writes the DWARF of every unit to `path`, replacing it atomically: the target
+  /// is either the old file or the complete new one. Failures are logged.
+  void write(const std::string& path);
+
+ private:
+  std::shared_ptr<detail::Model> model_;
+};
+
+}  // namespace QUOR::dwarf

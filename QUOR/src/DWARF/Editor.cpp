@@ -1,0 +1,75 @@
+#include "QUOR/DWARF/Editor.hpp"
+
+#include <elf.h>
+
+#include <limits>
+
+#include "DWARF/access.hpp"
+#include "DWARF/atomic_file.hpp"
+#include "DWARF/elf_file.hpp"
+#include "DWARF/encoder.hpp"
+#include "QUOR/Binary.hpp"
+#include "QUOR/DWARF/editor/CompilationUnit.hpp"
+
+namespace QUOR::dwarf {
+
+namespace {
+
+/// The ELF machine of a debug file for `arch`; 0 when there is none.
+uint16_t elf_machine(ARCHITECTURES arch) {
+  switch (arch) {
+    case ARCHITECTURES::X86: return EM_386;
+    case ARCHITECTURES::X86_64: return EM_X86_64;
+    case ARCHITECTURES::ARM: return EM_ARM;
+    case ARCHITECTURES::ARM64: return EM_AARCH64;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+Editor::Editor(std::shared_ptr<detail::Model> model) : model_(std::move(model)) {}
+Editor::~Editor() = default;
+
+std::unique_ptr<Editor> Editor::from_binary(Binary& binary) {
+  return detail::guarded("from_binary", [&]() -> std::unique_ptr<Editor> {
+    uint16_t machine = elf_machine(binary.architecture());
+    if (machine == 0) return nullptr;
+    auto model = std::make_shared<detail::Model>();
+    model->machine = machine;
+    model->is_64 = binary.is_64bit();
+    model->big_endian = binary.endianness() == ENDIANNESS::BIG;
+    return std::make_unique<Editor>(std::move(model));
+  });
+}
+
+std::unique_ptr<editor::CompilationUnit> Editor::create_compilation_unit() {
+  return detail::guarded("create_compilation_unit",
+                         [&]() -> std::unique_ptr<editor::CompilationUnit> {
+                           detail::UnitNode& unit = model_->units.emplace_back();
+                           return detail::make_handle<editor::CompilationUnit>(model_, &unit);
+                         });
+}
+
+void Editor::write(const std::string& path) {
+  detail::guarded("write", [&] {
+    std::optional<std::vector<detail::Section>> sections = detail::encode(*model_);
+    if (!sections) {
+      QUOR::detail::log_error("DWARF editor: nothing written to '{}'", path);
+      return;
+    }
+    uint64_t total = 0;
+    for (const detail::Section& section : *sections) total += section.bytes.size();
+    if (!model_->is_64 && total > std::numeric_limits<uint32_t>::max()) {
+      QUOR::detail::log_error(
+          "DWARF editor: {:#x} bytes do not fit a 32-bit ELF file; nothing "
+          "written to '{}'",
+          total, path);
+      return;
+    }
+    detail::ElfTarget target{model_->machine, model_->is_64, model_->big_endian};
+    detail::write_file_atomically(path, detail::elf_file(target, *sections));
+  });
+}
+
+}  // namespace QUOR::dwarf

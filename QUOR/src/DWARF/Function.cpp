@@ -1,0 +1,83 @@
+#include "QUOR/DWARF/editor/Function.hpp"
+
+#include "DWARF/access.hpp"
+#include "QUOR/DWARF/editor/Variable.hpp"
+
+namespace QUOR::dwarf::editor {
+
+using Code = detail::FunctionNode::Code;
+
+Function::~Function() = default;
+Function::Parameter::~Parameter() = default;
+Function::LexicalBlock::~LexicalBlock() = default;
+Function::Label::~Label() = default;
+
+Function& Function::set_address(uint64_t address) {
+  node_->code = Code::ADDRESS;
+  node_->low = address;
+  return *this;
+}
+
+Function& Function::set_low_high(uint64_t low, uint64_t high) {
+  node_->code = Code::LOW_HIGH;
+  node_->low = low;
+  node_->high = high;
+  return *this;
+}
+
+Function& Function::set_ranges(const std::vector<range_t>& ranges) {
+  detail::guarded("set_ranges", [&] {
+    std::vector<detail::Range> copy;
+    copy.reserve(ranges.size());
+    for (const range_t& r : ranges) copy.push_back({r.start, r.end});
+    node_->ranges = std::move(copy);
+    node_->code = Code::RANGES;
+  });
+  return *this;
+}
+
+Function& Function::set_external() {
+  node_->external = true;
+  return *this;
+}
+
+Function& Function::set_return_type(const Type& type) {
+  if (detail::TypeNode* target = detail::type_in(model_, type)) node_->return_type = target;
+  return *this;
+}
+
+std::unique_ptr<Function::Parameter> Function::add_parameter(const std::string& name,
+                                                             const Type& type) {
+  detail::TypeNode* target = detail::type_in(model_, type);
+  if (target == nullptr) return nullptr;
+  return detail::guarded("add_parameter", [&]() -> std::unique_ptr<Parameter> {
+    node_->parameters.push_back(detail::Field{name, target, 0});
+    return detail::make_handle<Parameter>(model_, node_);
+  });
+}
+
+std::unique_ptr<Variable> Function::create_stack_variable(const std::string& name) {
+  return detail::guarded("create_stack_variable", [&]() -> std::unique_ptr<Variable> {
+    auto variable = std::make_unique<detail::VariableNode>();
+    variable->name = name;
+    detail::VariableNode* raw = variable.get();
+    node_->locals.push_back(std::move(variable));
+    return detail::make_handle<Variable>(model_, raw);
+  });
+}
+
+std::unique_ptr<Function::LexicalBlock> Function::add_lexical_block(uint64_t start, uint64_t end) {
+  return detail::guarded("add_lexical_block", [&]() -> std::unique_ptr<LexicalBlock> {
+    node_->blocks.push_back({start, end});
+    return detail::make_handle<LexicalBlock>(model_, node_);
+  });
+}
+
+std::unique_ptr<Function::Label> Function::add_label(uint64_t address, const std::string& name) {
+  return detail::guarded("add_label", [&]() -> std::unique_ptr<Label> {
+    node_->labels.push_back({address, name});
+    return detail::make_handle<Label>(model_, node_);
+  });
+}
+
+}  // namespace QUOR::dwarf::editor

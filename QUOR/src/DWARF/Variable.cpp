@@ -1,0 +1,33 @@
+#include "QUOR/DWARF/editor/Variable.hpp"
+
+#include "DWARF/access.hpp"
+
+namespace QUOR::dwarf::editor {
+
+using Location = detail::VariableNode::Location;
+
+Variable::~Variable() = default;
+
+Variable& Variable::set_addr(uint64_t address) {
+  node_->location = Location::ADDRESS;
+  node_->value = address;
+  return *this;
+}
+
+Variable& Variable::set_stack_offset(uint64_t offset) {
+  node_->location = Location::STACK;
+  node_->value = offset;
+  return *this;
+}
+
+Variable& Variable::set_external() {
+  node_->external = true;
+  return *this;
+}
+
+Variable& Variable::set_type(const Type& type) {
+  if (detail::TypeNode* target = detail::type_in(model_, type)) node_->type = target;
+  return *this;
+}
+
+}  // namespace QUOR::dwarf::editor

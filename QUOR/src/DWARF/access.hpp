@@ -1,0 +1,55 @@
+#pragma once
+// How the editor's sources reach inside the handles they hand out.
+#include <exception>
+#include <memory>
+#include <type_traits>
+
+#include "DWARF/model.hpp"
+#include "QUOR/DWARF/editor/Handle.hpp"
+#include "QUOR/DWARF/editor/Type.hpp"
+#include "common/log.hpp"
+
+namespace QUOR::dwarf::detail {
+
+struct Access {
+  template <class Node>
+  static Node* node(const editor::Handle<Node>& handle) {
+    return handle.node_;
+  }
+  template <class Node>
+  static const ModelPtr& model(const editor::Handle<Node>& handle) {
+    return handle.model_;
+  }
+};
+
+/// The node of `type` when it belongs to `model`; a type of another editor cannot
+/// be referred to, so it is refused (with a warning) and nullptr is returned.
+inline TypeNode* type_in(const ModelPtr& model, const editor::Type& type) {
+  if (Access::model(type) != model) {
+    QUOR::detail::log_warn("DWARF editor: a type of another editor was given; it is ignored");
+    return nullptr;
+  }
+  return Access::node(type);
+}
+
+/// Runs `make` and returns what it made; an exception (out of memory) is logged and
+/// yields the empty value, so none leaves the editor's public functions.
+template <class Make>
+auto guarded(const char* what, Make&& make) noexcept -> decltype(make()) {
+  try {
+    return make();
+  } catch (const std::exception& e) {
+    QUOR::detail::log_error("DWARF editor: {} failed: {}", what, e.what());
+  } catch (...) {
+    QUOR::detail::log_error("DWARF editor: {} failed", what);
+  }
+  if constexpr (!std::is_void_v<decltype(make())>) return {};
+}
+
+/// Makes a handle of class `Handle` onto `node`, sharing `model`.
+template <class Handle, class Node>
+std::unique_ptr<Handle> make_handle(const ModelPtr& model, Node* node) {
+  return std::make_unique<Handle>(model, node);
+}
+
+}  // namespace QUOR::dwarf::detail

@@ -1,0 +1,116 @@
+#pragma once
+// The debug information an editor builds, before it is encoded. Every handle the
+// editor hands out (units, functions, types, ...) shares ownership of one Model and
+// points at a node inside it: nodes live in containers that never move them, so a
+// handle stays valid whatever else is destroyed, and destroying a handle removes
+// nothing that was built.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QUOR::dwarf::detail {
+
+struct UnitNode;
+
+enum class TypeKind : uint8_t {
+  GENERIC,  // a type known only by its name
+  VOID,     // no DIE of its own: a reference to it is an absent DW_AT_type
+  POINTER,
+  BASE,
+  ENUM,
+  FUNCTION,
+  STRUCT,
+  TYPEDEF,
+  ARRAY,
+};
+
+struct TypeNode;
+
+/// One enumerator (name, value), structure member (name, type, offset) or
+/// subroutine-type parameter (type).
+struct Field {
+  std::string name;
+  TypeNode* type = nullptr;
+  int64_t value = 0;
+};
+
+struct TypeNode {
+  TypeKind kind = TypeKind::GENERIC;
+  UnitNode* unit = nullptr;
+  std::string name;
+  uint64_t size = 0;
+  uint64_t count = 0;          // arrays
+  uint32_t encoding = 0;       // base types: a DW_ATE_* value, 0 for none
+  uint32_t tag = 0;            // structures: DW_TAG_{class,structure,union}_type
+  TypeNode* target = nullptr;  // pointee, aliased, element or return type
+  std::vector<Field> fields;   // enumerators, members or parameters
+  uint64_t die_offset = 0;     // filled while writing
+};
+
+struct VariableNode {
+  enum class Location : uint8_t { NONE, ADDRESS, STACK };
+  std::string name;
+  Location location = Location::NONE;
+  uint64_t value = 0;  // the address, or the frame-base offset as two's complement
+  bool external = false;
+  TypeNode* type = nullptr;
+};
+
+struct Range {
+  uint64_t start;
+  uint64_t end;
+};
+
+struct LabelNode {
+  uint64_t address;
+  std::string name;
+};
+
+struct FunctionNode {
+  enum class Code : uint8_t { NONE, ADDRESS, LOW_HIGH, RANGES };
+  std::string name;
+  Code code = Code::NONE;
+  uint64_t low = 0;
+  uint64_t high = 0;
+  std::vector<Range> ranges;
+  bool external = false;
+  TypeNode* return_type = nullptr;
+  std::vector<Field> parameters;
+  std::vector<std::unique_ptr<VariableNode>> locals;
+  std::vector<Range> blocks;
+  std::vector<LabelNode> labels;
+};
+
+/// What a unit holds, in the order it was created: the writer emits the unit's
+/// children in this order.
+struct Entry {
+  enum class Kind : uint8_t { TYPE, FUNCTION, VARIABLE };
+  Kind kind;
+  void* node;
+};
+
+struct UnitNode {
+  std::string producer;
+  std::string name;
+  std::deque<TypeNode> types;
+  std::deque<FunctionNode> functions;
+  std::deque<VariableNode> globals;
+  std::vector<Entry> entries;
+  uint64_t offset = 0;  // filled while writing
+};
+
+/// What the editor copied from the binary, and everything built since.
+struct Model {
+  uint16_t machine = 0;  // EM_*
+  bool is_64 = false;
+  bool big_endian = false;
+  std::deque<UnitNode> units;
+
+  uint8_t address_size() const { return is_64 ? 8 : 4; }
+};
+
+using ModelPtr = std::shared_ptr<Model>;
+
+}  // namespace QUOR::dwarf::detail

@@ -1,0 +1,421 @@
+// One unit with an object of every kind, written for each supported target and
+// read back with llvm-dwarfdump: the file verifies, and every name, address,
+// range, offset, encoding, size and type reference arrived as given.
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+
+#include "DWARF/dwarfdump.hpp"
+#include "DWARF/support.hpp"
+#include "QUOR/DWARF.hpp"
+
+namespace {
+
+using namespace QUOR::dwarf;
+using namespace QUOR::dwarf::editor;
+using quor_test::Die;
+using quor_test::FakeBinary;
+
+constexpr uint64_t kAllOnes = std::numeric_limits<uint64_t>::max();
+
+struct EncodingRow {
+  BaseType::ENCODING encoding;
+  const char* name;
+  uint64_t size;
+  const char* ate;  // what DW_AT_encoding reads, nullptr when absent
+};
+
+// Also pins the order the Java enum mirrors.
+const EncodingRow kEncodings[] = {
+    {BaseType::ENCODING::NONE, "raw", kAllOnes, nullptr},
+    {BaseType::ENCODING::ADDRESS, "addr_t", 8, "DW_ATE_address"},
+    {BaseType::ENCODING::SIGNED, "int", 4, "DW_ATE_signed"},
+    {BaseType::ENCODING::SIGNED_CHAR, "char", 1, "DW_ATE_signed_char"},
+    {BaseType::ENCODING::UNSIGNED, "unsigned int", 4, "DW_ATE_unsigned"},
+    {BaseType::ENCODING::UNSIGNED_CHAR, "unsigned char", 1, "DW_ATE_unsigned_char"},
+    {BaseType::ENCODING::FLOAT, "double", 8, "DW_ATE_float"},
+    {BaseType::ENCODING::BOOLEAN, "_Bool", 1, "DW_ATE_boolean"},
+};
+static_assert(static_cast<uint32_t>(BaseType::ENCODING::NONE) == 0);
+static_assert(static_cast<uint32_t>(StructType::TYPE::CLASS) == 0);
+
+/// Builds every kind of object; all handles die on return, which must lose nothing.
+void build_every_kind(Editor& editor) {
+  auto unit = editor.create_compilation_unit();
+  unit->set_producer("quor-test 1.0").set_name("kinds.c");
+
+  std::unique_ptr<BaseType> base[std::size(kEncodings)];
+  for (size_t i = 0; i < std::size(kEncodings); ++i) {
+    base[i] =
+        unit->create_base_type(kEncodings[i].name, kEncodings[i].size, kEncodings[i].encoding);
+  }
+  const BaseType& int_type = *base[2];
+  const BaseType& char_type = *base[3];
+  const BaseType& double_type = *base[6];
+
+  auto void_type = unit->create_void_type();
+  auto void_ptr = void_type->pointer_to();
+  auto int_ptr = int_type.pointer_to();
+  auto int_ptr_ptr = int_ptr->pointer_to();
+  unit->create_generic_type("opaque_t");
+
+  auto color = unit->create_enum("color");
+  color->set_size(2);
+  color->add_value("RED", -1);
+  color->add_value("GREEN", 0);
+  color->add_value("LOWEST", std::numeric_limits<int64_t>::min());
+  color->add_value("BLUE", 7);
+
+  auto point = unit->create_structure("point", StructType::TYPE::STRUCT);
+  auto point_ptr = point->pointer_to();
+  point->set_size(16);
+  point->add_member("x", int_type, 0);
+  point->add_member("y", int_type, 4);
+  point->add_member("next", *point_ptr, 8);
+  unit->create_structure("widget", StructType::TYPE::CLASS)
+      ->set_size(8)
+      .add_member("impl", *void_ptr, 0);
+  auto number = unit->create_structure("number", StructType::TYPE::UNION);
+  number->set_size(8).add_member("i", int_type, 0);
+  number->add_member("d", double_type, 0);
+
+  auto myint = unit->create_typedef("myint", int_type);
+  auto myint2 = unit->create_typedef("myint2", *myint);
+  unit->create_array("empty_arr", int_type, 0);
+  unit->create_array("huge_arr", char_type, kAllOnes);
+
+  auto callback = unit->create_function_type("callback_t");
+  callback->set_return_type(int_type).add_parameter(int_type);
+  callback->add_parameter(*point_ptr);
+
+  unit->create_function("by_address")->set_address(0x1000).set_return_type(*void_type);
+  auto f = unit->create_function("by_low_high");
+  f->set_low_high(0x1100, 0x1180).set_external().set_return_type(int_type);
+  f->add_parameter("a", *myint2);
+  f->add_parameter("p", *point_ptr);
+  f->create_stack_variable("local")->set_stack_offset(0xFFFFFFFFFFFFFFF8).set_type(int_type);
+  f->create_stack_variable("spill")->set_stack_offset(16).set_type(double_type);
+  f->add_lexical_block(0x1110, 0x1120);
+  f->add_label(0x1130, "retry");
+  unit->create_function("by_ranges")
+      ->set_ranges({{0x1300, 0x1310}, {0x1200, 0x1240}})
+      .set_return_type(*int_ptr_ptr);
+
+  unit->create_variable("counter")->set_addr(0x4000).set_external().set_type(int_type);
+  unit->create_variable("colors")->set_addr(0x4010).set_type(*color);
+  unit->create_variable("handler")->set_addr(0x4020).set_type(*callback->pointer_to());
+
+  // A second unit refers to the first one's types.
+  auto other = editor.create_compilation_unit();
+  other->create_function("other")->set_low_high(0x2000, 0x2010).set_return_type(int_type);
+  other->create_variable("shared")->set_addr(0x4100).set_type(*myint2);
+}
+
+struct Target {
+  const char* name;
+  QUOR::ARCHITECTURES arch;
+  bool is_64;
+  QUOR::ENDIANNESS endianness;
+  const char* readelf_class;
+  const char* readelf_data;
+  const char* readelf_machine;
+};
+
+const Target kTargets[] = {
+    {"x86_64", QUOR::ARCHITECTURES::X86_64, true, QUOR::ENDIANNESS::LITTLE, "ELF64",
+     "little endian", "Advanced Micro Devices X86-64"},
+    {"i386", QUOR::ARCHITECTURES::X86, false, QUOR::ENDIANNESS::LITTLE, "ELF32", "little endian",
+     "Intel 80386"},
+    {"aarch64", QUOR::ARCHITECTURES::ARM64, true, QUOR::ENDIANNESS::LITTLE, "ELF64",
+     "little endian", "AArch64"},
+    {"arm", QUOR::ARCHITECTURES::ARM, false, QUOR::ENDIANNESS::LITTLE, "ELF32", "little endian",
+     "ARM"},
+    {"armeb", QUOR::ARCHITECTURES::ARM, false, QUOR::ENDIANNESS::BIG, "ELF32", "big endian", "ARM"},
+};
+
+void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
+
+class EveryKind : public testing::TestWithParam<Target> {
+ protected:
+  /// An address as llvm-dwarfdump prints it for this target.
+  std::string addr(uint64_t value) const {
+    char text[32];
+    std::snprintf(text, sizeof text, GetParam().is_64 ? "0x%016" PRIx64 : "0x%08" PRIx64, value);
+    return text;
+  }
+};
+
+/// The entry with this tag and name (and parent, when given); fails when absent.
+const Die* find(const std::vector<Die>& dies, const std::string& tag, const std::string& name,
+                const std::string& parent = "") {
+  for (const Die& die : dies) {
+    if (die.tag == tag && die.name() == name && (parent.empty() || die.parent == parent)) {
+      return &die;
+    }
+  }
+  ADD_FAILURE() << "no " << tag << " named '" << name << "' under '" << parent << "'";
+  return nullptr;
+}
+
+/// The text of `attribute`; "<absent>" when the entry does not have it.
+std::string value(const Die* die, const char* attribute) {
+  if (die == nullptr) return "<no entry>";
+  const std::string* text = die->attribute(attribute);
+  return text ? *text : "<absent>";
+}
+
+/// What the DW_AT_type of `die` refers to, by the name llvm-dwarfdump resolves.
+std::string type_of(const Die* die) {
+  std::string text = value(die, "DW_AT_type");
+  size_t quote = text.find('"');
+  return quote == std::string::npos ? text : text.substr(quote);
+}
+
+TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
+  QUOR_REQUIRE_TOOL(QUOR_TOOL_LLVM_DWARFDUMP_14);
+  QUOR_REQUIRE_TOOL(QUOR_TOOL_READELF);
+  const Target& target = GetParam();
+  auto dir = quor_test::fresh_dir(std::string("kinds-") + target.name);
+  std::string path = (dir / "kinds.dwarf").string();
+  {
+    FakeBinary binary(target.arch, target.is_64, target.endianness);
+    auto editor = Editor::from_binary(binary);
+    ASSERT_NE(editor, nullptr);
+    build_every_kind(*editor);
+    editor->write(path);
+  }
+
+  auto header = quor_test::run(std::string(QUOR_TOOL_READELF) + " -h " + path);
+  EXPECT_NE(
+      header.output.find(std::string("Class:                             ") + target.readelf_class),
+      std::string::npos)
+      << header.output;
+  EXPECT_NE(header.output.find(target.readelf_data), std::string::npos) << header.output;
+  EXPECT_NE(header.output.find(std::string("Machine:                           ") +
+                               target.readelf_machine),
+            std::string::npos)
+      << header.output;
+
+  auto verify = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --verify " + path);
+  EXPECT_EQ(verify.status, 0) << verify.output;
+  EXPECT_NE(verify.output.find("No errors."), std::string::npos) << verify.output;
+
+  auto dump = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --debug-info " + path);
+  ASSERT_EQ(dump.status, 0) << dump.output;
+  std::vector<Die> dies = quor_test::parse_debug_info(dump.output);
+  SCOPED_TRACE(dump.output);
+
+  // The units.
+  const Die* kinds = find(dies, "DW_TAG_compile_unit", "kinds.c");
+  EXPECT_EQ(value(kinds, "DW_AT_producer"), "\"quor-test 1.0\"");
+  EXPECT_EQ(value(kinds, "DW_AT_language"), "DW_LANG_C99");
+  const Die* second = find(dies, "DW_TAG_compile_unit", "unit1");
+  EXPECT_EQ(value(second, "DW_AT_producer"), "\"QUOR\"");
+
+  // Base types, one per encoding.
+  for (const EncodingRow& row : kEncodings) {
+    const Die* die = find(dies, "DW_TAG_base_type", row.name);
+    EXPECT_EQ(value(die, "DW_AT_byte_size"), std::to_string(row.size)) << row.name;
+    EXPECT_EQ(value(die, "DW_AT_encoding"), row.ate ? row.ate : "<absent>") << row.name;
+  }
+
+  // Pointers: as wide as an address, to void (no type), to int, to a pointer.
+  std::string pointer_size = target.is_64 ? "0x08" : "0x04";
+  int void_pointers = 0, int_pointers = 0, int_pointer_pointers = 0;
+  for (const Die& die : dies) {
+    if (die.tag != "DW_TAG_pointer_type") continue;
+    EXPECT_EQ(value(&die, "DW_AT_byte_size"), pointer_size);
+    std::string to = type_of(&die);
+    void_pointers += to == "<absent>";
+    int_pointers += to == "\"int\"";
+    int_pointer_pointers += to == "\"int *\"";
+  }
+  EXPECT_EQ(void_pointers, 1);
+  EXPECT_EQ(int_pointers, 1);
+  EXPECT_EQ(int_pointer_pointers, 1);
+  find(dies, "DW_TAG_unspecified_type", "opaque_t");
+
+  // The enumeration and its signed values.
+  EXPECT_EQ(value(find(dies, "DW_TAG_enumeration_type", "color"), "DW_AT_byte_size"), "2");
+  const std::pair<const char*, const char*> enumerators[] = {
+      {"RED", "-1"}, {"GREEN", "0"}, {"LOWEST", "-9223372036854775808"}, {"BLUE", "7"}};
+  for (const auto& [name, expected] : enumerators) {
+    EXPECT_EQ(value(find(dies, "DW_TAG_enumerator", name, "color"), "DW_AT_const_value"), expected);
+  }
+
+  // Aggregates: kind, size, members with their type and offset.
+  struct MemberRow {
+    const char* tag;
+    const char* aggregate;
+    const char* size;
+    const char* member;
+    const char* type;
+    const char* offset;
+  };
+  const MemberRow members[] = {
+      {"DW_TAG_structure_type", "point", "16", "x", "\"int\"", "0"},
+      {"DW_TAG_structure_type", "point", "16", "y", "\"int\"", "4"},
+      {"DW_TAG_structure_type", "point", "16", "next", "\"point *\"", "8"},
+      {"DW_TAG_class_type", "widget", "8", "impl", "\"void *\"", "0"},
+      {"DW_TAG_union_type", "number", "8", "i", "\"int\"", "0"},
+      {"DW_TAG_union_type", "number", "8", "d", "\"double\"", "0"},
+  };
+  for (const MemberRow& row : members) {
+    EXPECT_EQ(value(find(dies, row.tag, row.aggregate), "DW_AT_byte_size"), row.size);
+    const Die* member = find(dies, "DW_TAG_member", row.member, row.aggregate);
+    EXPECT_EQ(type_of(member), row.type) << row.member;
+    EXPECT_EQ(value(member, "DW_AT_data_member_location"), row.offset) << row.member;
+  }
+
+  // Typedefs (of a typedef too), arrays with their counts, the subroutine type.
+  EXPECT_EQ(type_of(find(dies, "DW_TAG_typedef", "myint")), "\"int\"");
+  EXPECT_EQ(type_of(find(dies, "DW_TAG_typedef", "myint2")), "\"myint\"");
+  EXPECT_EQ(type_of(find(dies, "DW_TAG_array_type", "empty_arr")), "\"int\"");
+  EXPECT_EQ(type_of(find(dies, "DW_TAG_array_type", "huge_arr")), "\"char\"");
+  std::vector<std::string> counts;
+  for (size_t i = 0; i + 1 < dies.size(); ++i) {
+    if (dies[i].tag == "DW_TAG_array_type" && dies[i + 1].tag == "DW_TAG_subrange_type") {
+      counts.push_back(dies[i].name() + "=" + value(&dies[i + 1], "DW_AT_count"));
+    }
+  }
+  EXPECT_EQ(counts, (std::vector<std::string>{"empty_arr=0", "huge_arr=18446744073709551615"}));
+  const Die* callback = find(dies, "DW_TAG_subroutine_type", "callback_t");
+  EXPECT_EQ(type_of(callback), "\"int\"");
+  std::vector<std::string> callback_parameters;
+  for (const Die& die : dies) {
+    if (die.tag == "DW_TAG_formal_parameter" && die.parent == "callback_t") {
+      callback_parameters.push_back(type_of(&die));
+    }
+  }
+  EXPECT_EQ(callback_parameters, (std::vector<std::string>{"\"int\"", "\"point *\""}));
+
+  // Functions, one per way of giving their code.
+  const Die* by_address = find(dies, "DW_TAG_subprogram", "by_address");
+  EXPECT_EQ(value(by_address, "DW_AT_low_pc"), addr(0x1000));
+  EXPECT_EQ(value(by_address, "DW_AT_high_pc"), "<absent>");
+  EXPECT_EQ(type_of(by_address), "<absent>");  // void
+  EXPECT_EQ(value(by_address, "DW_AT_external"), "<absent>");
+  const Die* by_low_high = find(dies, "DW_TAG_subprogram", "by_low_high");
+  EXPECT_EQ(value(by_low_high, "DW_AT_low_pc"), addr(0x1100));
+  EXPECT_EQ(value(by_low_high, "DW_AT_high_pc"), addr(0x1180));
+  EXPECT_EQ(value(by_low_high, "DW_AT_external"), "true");
+  EXPECT_EQ(type_of(by_low_high), "\"int\"");
+  EXPECT_EQ(value(by_low_high, "DW_AT_frame_base"), "DW_OP_call_frame_cfa");
+  const Die* by_ranges = find(dies, "DW_TAG_subprogram", "by_ranges");
+  std::string ranges = value(by_ranges, "DW_AT_ranges");
+  std::string given =
+      "[" + addr(0x1300) + ", " + addr(0x1310) + ") [" + addr(0x1200) + ", " + addr(0x1240) + ")";
+  EXPECT_NE(ranges.find(given), std::string::npos) << ranges;
+  EXPECT_EQ(type_of(by_ranges), "\"int **\"");
+
+  // What belongs to by_low_high.
+  EXPECT_EQ(type_of(find(dies, "DW_TAG_formal_parameter", "a", "by_low_high")), "\"myint2\"");
+  EXPECT_EQ(type_of(find(dies, "DW_TAG_formal_parameter", "p", "by_low_high")), "\"point *\"");
+  const Die* local = find(dies, "DW_TAG_variable", "local", "by_low_high");
+  EXPECT_EQ(value(local, "DW_AT_location"), "DW_OP_fbreg -8");
+  EXPECT_EQ(type_of(local), "\"int\"");
+  EXPECT_EQ(value(find(dies, "DW_TAG_variable", "spill", "by_low_high"), "DW_AT_location"),
+            "DW_OP_fbreg +16");
+  bool block_found = false;
+  for (const Die& die : dies) {
+    if (die.tag == "DW_TAG_lexical_block" && die.parent == "by_low_high") {
+      block_found = true;
+      EXPECT_EQ(value(&die, "DW_AT_low_pc"), addr(0x1110));
+      EXPECT_EQ(value(&die, "DW_AT_high_pc"), addr(0x1120));
+    }
+  }
+  EXPECT_TRUE(block_found);
+  EXPECT_EQ(value(find(dies, "DW_TAG_label", "retry", "by_low_high"), "DW_AT_low_pc"),
+            addr(0x1130));
+
+  // Globals.
+  struct GlobalRow {
+    const char* name;
+    uint64_t address;
+    const char* external;
+    const char* type;
+  };
+  const GlobalRow globals[] = {
+      {"counter", 0x4000, "true", "\"int\""},
+      {"colors", 0x4010, "<absent>", "\"color\""},
+      {"handler", 0x4020, "<absent>", "\"int (*)(int, point *)\""},
+      {"shared", 0x4100, "<absent>", "\"myint2\""},
+  };
+  for (const GlobalRow& row : globals) {
+    const Die* global = find(dies, "DW_TAG_variable", row.name);
+    char location[48];
+    std::snprintf(location, sizeof location, "DW_OP_addr 0x%" PRIx64, row.address);
+    EXPECT_EQ(value(global, "DW_AT_location"), location) << row.name;
+    EXPECT_EQ(value(global, "DW_AT_external"), row.external) << row.name;
+    EXPECT_EQ(type_of(global), row.type) << row.name;
+  }
+  EXPECT_EQ(type_of(find(dies, "DW_TAG_subprogram", "other")), "\"int\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, EveryKind, testing::ValuesIn(kTargets),
+                         [](const testing::TestParamInfo<Target>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// Ranges reach the file as given: in order, unsorted, inverted or empty.
+TEST(FunctionRanges, ArriveAsGivenUnchecked) {
+  QUOR_REQUIRE_TOOL(QUOR_TOOL_LLVM_DWARFDUMP_14);
+  struct Row {
+    const char* function;
+    std::vector<Function::range_t> ranges;
+    const char* printed;  // what follows the list offset in DW_AT_ranges
+  };
+  const Row rows[] = {
+      {"no_ranges", {}, ""},
+      {"two_in_order",
+       {{0x100, 0x180}, {0x200, 0x240}},
+       " [0x0000000000000100, 0x0000000000000180) [0x0000000000000200, 0x0000000000000240)"},
+      {"inverted", {{0x300, 0x2f0}}, " [0x0000000000000300, 0x00000000000002f0)"},
+      {"zero_pair_then_more",
+       {{0, 0}, {0x400, 0x410}},
+       " [0x0000000000000000, 0x0000000000000000) [0x0000000000000400, 0x0000000000000410)"},
+  };
+  auto path = (quor_test::fresh_dir("ranges") / "ranges.dwarf").string();
+  {
+    auto binary = quor_test::x86_64_binary();
+    auto editor = Editor::from_binary(binary);
+    auto unit = editor->create_compilation_unit();
+    for (const Row& row : rows) unit->create_function(row.function)->set_ranges(row.ranges);
+    editor->write(path);
+  }
+  auto dump = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --debug-info " + path);
+  std::vector<Die> dies = quor_test::parse_debug_info(dump.output);
+  for (const Row& row : rows) {
+    std::string ranges = value(find(dies, "DW_TAG_subprogram", row.function), "DW_AT_ranges");
+    ASSERT_GE(ranges.size(), 10u) << row.function << ": " << ranges;
+    EXPECT_EQ(ranges.substr(10), row.printed) << row.function;
+  }
+}
+
+TEST(EditorTypes, ATypeOfAnotherEditorIsRefused) {
+  auto binary = quor_test::x86_64_binary();
+  auto mine = Editor::from_binary(binary);
+  auto theirs = Editor::from_binary(binary);
+  auto unit = mine->create_compilation_unit();
+  auto foreign =
+      theirs->create_compilation_unit()->create_base_type("int", 4, BaseType::ENCODING::SIGNED);
+  quor_test::LogCapture log;
+  EXPECT_EQ(unit->create_typedef("t", *foreign), nullptr);
+  EXPECT_EQ(unit->create_array("a", *foreign, 1), nullptr);
+  EXPECT_EQ(unit->create_function("f")->add_parameter("p", *foreign), nullptr);
+  EXPECT_EQ(unit->create_structure("s", StructType::TYPE::STRUCT)->add_member("m", *foreign, 0),
+            nullptr);
+  EXPECT_NE(log.text().find("warning|DWARF editor: a type of another editor"), std::string::npos);
+}
+
+TEST(EditorTargets, OtherArchitecturesGetNoEditor) {
+  const QUOR::ARCHITECTURES others[] = {QUOR::ARCHITECTURES::UNKNOWN, QUOR::ARCHITECTURES::MIPS,
+                                        QUOR::ARCHITECTURES::PPC,     QUOR::ARCHITECTURES::PPC64,
+                                        QUOR::ARCHITECTURES::RISCV,   QUOR::ARCHITECTURES::OTHER};
+  for (QUOR::ARCHITECTURES arch : others) {
+    FakeBinary binary(arch, true, QUOR::ENDIANNESS::LITTLE);
+    EXPECT_EQ(Editor::from_binary(binary), nullptr) << static_cast<int>(arch);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// write() replaces its target atomically: a failure (folder missing, no permission)
+// is logged as an error, leaves no file behind and keeps the old target intact.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "DWARF/support.hpp"
+#include "QUOR/DWARF.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using QUOR::dwarf::Editor;
+
+std::unique_ptr<Editor> small_editor() {
+  auto binary = quor_test::x86_64_binary();
+  auto editor = Editor::from_binary(binary);
+  editor->create_compilation_unit()->create_function("f")->set_low_high(0x1000, 0x1010);
+  return editor;
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(dir, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// Runs `write` as a user that the folder's permissions apply to: root ignores
+/// them, so as root it runs in a child that gives up root first. True when the
+/// write logged an error.
+bool write_unprivileged(Editor& editor, const std::string& path) {
+  if (::geteuid() != 0) {
+    quor_test::LogCapture log;
+    editor.write(path);
+    return log.text().find("error|") != std::string::npos;
+  }
+  pid_t child = ::fork();
+  if (child == 0) {
+    quor_test::LogCapture log;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    editor.write(path);
+    ::_exit(log.text().find("error|") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+    ADD_FAILURE() << "cannot drop root to test permissions";
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Failure {
+  const char* name;
+  bool read_only;  // else: the folder does not exist
+};
+
+void PrintTo(const Failure& failure, std::ostream* os) { *os << failure.name; }
+
+class WriteFailure : public testing::TestWithParam<Failure> {};
+
+TEST_P(WriteFailure, LogsAndLeavesTheOldTargetAlone) {
+  const Failure& failure = GetParam();
+  fs::path dir = quor_test::fresh_dir(std::string("write-") + failure.name);
+  fs::path folder = dir / "target";
+  fs::path target = folder / "out.dwarf";
+  auto editor = small_editor();
+
+  if (failure.read_only) {
+    fs::create_directories(folder);
+    std::ofstream(target) << "old contents";
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    EXPECT_TRUE(write_unprivileged(*editor, target.string()));
+    EXPECT_EQ(listing(folder), std::vector<std::string>{"out.dwarf"});
+    EXPECT_EQ(contents(target), "old contents");
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  } else {
+    quor_test::LogCapture log;
+    editor->write(target.string());
+    EXPECT_NE(log.text().find("error|DWARF editor: cannot create"), std::string::npos)
+        << log.text();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(listing(dir), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, WriteFailure,
+                         testing::Values(Failure{"missing_folder", false},
+                                         Failure{"read_only_folder", true}),
+                         [](const testing::TestParamInfo<Failure>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(Write, ReplacesAnExistingTargetWholeAndLeavesNoTemporary) {
+  fs::path dir = quor_test::fresh_dir("write-replace");
+  fs::path target = dir / "out.dwarf";
+  std::ofstream(target) << "old contents";
+  quor_test::LogCapture log;
+  small_editor()->write(target.string());
+  EXPECT_EQ(log.text(), "");
+  EXPECT_EQ(listing(dir), std::vector<std::string>{"out.dwarf"});
+  EXPECT_EQ(contents(target).substr(0, 4),
+            "\x7f"
+            "ELF");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+}
+
+}  // namespace
