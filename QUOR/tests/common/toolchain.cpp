@@ -53,10 +53,7 @@ Output shell(const std::string& line) {
 
 }  // namespace
 
-bool have(const std::string& path) {
-  return !path.empty() && path.find("NOTFOUND") == std::string::npos &&
-         access(path.c_str(), X_OK) == 0;
-}
+bool have(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 
 std::string quote(const std::string& s) {
   std::string quoted = "'";
