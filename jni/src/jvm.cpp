@@ -67,7 +67,10 @@ jclass LookupClass(const char* name) {
     }
     if (failure) env->DeleteLocalRef(failure);
   }
-  if (env->ExceptionCheck()) return nullptr;  // a static initializer may have thrown
+  if (env->ExceptionCheck()) {  // a static initializer may have thrown
+    env->DeleteLocalRef(local);
+    return nullptr;
+  }
   auto global = static_cast<jclass>(env->NewGlobalRef(local));
   env->DeleteLocalRef(local);
   return global;

@@ -15,6 +15,8 @@
 namespace {
 
 JavaVM* g_vm = nullptr;
+// In --own-loader mode, the class loader that holds quor.jar and the Msg stub.
+jobject g_loader = nullptr;
 
 JNIEnv* main_env() {
   JNIEnv* env = nullptr;
@@ -31,6 +33,23 @@ T checked(JNIEnv* env, T value) {
     env->ExceptionClear();
   }
   return value;
+}
+
+// A class of quor.jar or the Msg stub, wherever this mode put them.
+jclass find_class(JNIEnv* env, const char* slashed) {
+  if (g_loader == nullptr) return checked(env, env->FindClass(slashed));
+  std::string dotted(slashed);
+  for (char& c : dotted) {
+    if (c == '/') c = '.';
+  }
+  jclass loader_class = env->GetObjectClass(g_loader);
+  jmethodID load =
+      env->GetMethodID(loader_class, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+  jstring name = env->NewStringUTF(dotted.c_str());
+  auto cls = static_cast<jclass>(checked(env, env->CallObjectMethod(g_loader, load, name)));
+  env->DeleteLocalRef(name);
+  env->DeleteLocalRef(loader_class);
+  return cls;
 }
 
 std::string java_string(JNIEnv* env, jobject s) {
@@ -56,12 +75,12 @@ int java_thread_count(JNIEnv* env) {
 // (level, message) of every record the stand-in Msg received.
 std::vector<std::pair<std::string, std::string>> msg_records(JNIEnv* env) {
   std::vector<std::pair<std::string, std::string>> out;
-  jclass msg = env->FindClass("ghidra/util/Msg");
+  jclass msg = find_class(env, "ghidra/util/Msg");
   jobject list =
       checked(env, env->CallStaticObjectMethod(
                        msg, env->GetStaticMethodID(msg, "records", "()Ljava/util/List;")));
   jclass list_class = env->FindClass("java/util/List");
-  jclass record = env->FindClass("ghidra/util/Msg$Record");
+  jclass record = find_class(env, "ghidra/util/Msg$Record");
   jfieldID level = env->GetFieldID(record, "level", "Ljava/lang/String;");
   jfieldID message = env->GetFieldID(record, "message", "Ljava/lang/Object;");
   jint n = checked(env, env->CallIntMethod(list, env->GetMethodID(list_class, "size", "()I")));
@@ -149,9 +168,49 @@ TEST(WithoutMsg, LoggingOutsideGhidraDropsRecordsAndLeavesNoException) {
   EXPECT_EQ(env->GetLongField(version, env->GetFieldID(version_class, "minor", "J")), 17);
 }
 
-bool start_jvm(bool with_msg) {
-  std::string classpath = std::string("-Djava.class.path=") + QUOR_JAR;
-  if (with_msg) classpath += std::string(":") + GHIDRA_MSG_STUB_JAR;
+TEST(OwnLoader, FirstLookupOnANativeThreadFindsMsgThroughTheBridgesLoader) {
+  // Ghidra loads extensions through its own class loaders; a thread the guard
+  // attaches sees only the system class loader, where neither quor nor Msg is.
+  JNIEnv* env = main_env();
+  std::thread worker([] {
+    QUOR::logging::named::log("ghidra-quor", QUOR::logging::INFO, "first record, native thread");
+  });
+  worker.join();
+  EXPECT_TRUE(has_record(env, "info", "first record, native thread"));
+}
+
+// A URLClassLoader over quor.jar and the Msg stub, as an application would make.
+jobject make_own_loader(JNIEnv* env) {
+  jclass url = env->FindClass("java/net/URL");
+  jmethodID url_init = env->GetMethodID(url, "<init>", "(Ljava/lang/String;)V");
+  jobjectArray urls = env->NewObjectArray(2, url, nullptr);
+  const std::string jars[] = {std::string("file:") + QUOR_JAR,
+                              std::string("file:") + GHIDRA_MSG_STUB_JAR};
+  for (int i = 0; i < 2; ++i) {
+    jstring spec = env->NewStringUTF(jars[i].c_str());
+    jobject u = checked(env, env->NewObject(url, url_init, spec));
+    env->SetObjectArrayElement(urls, i, u);
+    env->DeleteLocalRef(u);
+    env->DeleteLocalRef(spec);
+  }
+  jclass url_loader = env->FindClass("java/net/URLClassLoader");
+  jobject loader = checked(
+      env, env->NewObject(url_loader, env->GetMethodID(url_loader, "<init>", "([Ljava/net/URL;)V"),
+                          urls));
+  jobject global = loader ? env->NewGlobalRef(loader) : nullptr;
+  env->DeleteLocalRef(loader);
+  env->DeleteLocalRef(url_loader);
+  env->DeleteLocalRef(urls);
+  env->DeleteLocalRef(url);
+  return global;
+}
+
+enum class Mode { with_msg, without_msg, own_loader };
+
+bool start_jvm(Mode mode) {
+  std::string classpath = "-Djava.class.path=";
+  if (mode != Mode::own_loader) classpath += QUOR_JAR;
+  if (mode == Mode::with_msg) classpath += std::string(":") + GHIDRA_MSG_STUB_JAR;
   std::string bridge = std::string("-Dquor.jni.path=") + BRIDGE_PATH;
   JavaVMOption options[] = {{const_cast<char*>(classpath.c_str()), nullptr},
                             {const_cast<char*>(bridge.c_str()), nullptr},
@@ -163,7 +222,8 @@ bool start_jvm(bool with_msg) {
   JNIEnv* env = nullptr;
   if (JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) return false;
 
-  jclass loader = env->FindClass("quor/Loader");
+  if (mode == Mode::own_loader && (g_loader = make_own_loader(env)) == nullptr) return false;
+  jclass loader = find_class(env, "quor/Loader");
   if (loader == nullptr) return false;
   env->CallStaticVoidMethod(loader, env->GetStaticMethodID(loader, "load", "()V"));
   if (env->ExceptionCheck()) {
@@ -178,9 +238,14 @@ bool start_jvm(bool with_msg) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  const bool with_msg = !(argc > 1 && std::strcmp(argv[1], "--without-msg") == 0);
-  GTEST_FLAG_SET(filter, with_msg ? "WithMsg.*" : "WithoutMsg.*");
-  if (!start_jvm(with_msg)) {
+  const std::string flag = argc > 1 ? argv[1] : "--with-msg";
+  const Mode mode = flag == "--without-msg"  ? Mode::without_msg
+                    : flag == "--own-loader" ? Mode::own_loader
+                                             : Mode::with_msg;
+  GTEST_FLAG_SET(filter, mode == Mode::with_msg      ? "WithMsg.*"
+                         : mode == Mode::without_msg ? "WithoutMsg.*"
+                                                     : "OwnLoader.*");
+  if (!start_jvm(mode)) {
     fprintf(stderr, "could not start the JVM or load the bridge\n");
     return 1;
   }
