@@ -174,9 +174,7 @@ TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
     EXPECT_NE(header.text.find(line), std::string::npos) << line << "\nin:\n" << header.text;
   }
 
-  const support::Output verify = dwarfdump("--verify", path);
-  EXPECT_EQ(verify.status, 0) << verify.text;
-  EXPECT_NE(verify.text.find("No errors."), std::string::npos) << verify.text;
+  expect_verifies(path);
 
   const support::Output dump = dwarfdump("--debug-info", path);
   ASSERT_EQ(dump.status, 0) << dump.text;

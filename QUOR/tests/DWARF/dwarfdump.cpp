@@ -11,6 +11,12 @@ support::Output dwarfdump(const std::string& flags, const std::string& path) {
                       support::quote(path));
 }
 
+void expect_verifies(const std::string& path) {
+  const support::Output verify = dwarfdump("--verify", path);
+  EXPECT_EQ(verify.status, 0) << verify.text;
+  EXPECT_NE(verify.text.find("No errors."), std::string::npos) << verify.text;
+}
+
 const std::string* Die::attribute(const std::string& name) const {
   for (const auto& [key, value] : attributes) {
     if (key == name) return &value;

@@ -12,6 +12,8 @@ namespace quor_test {
 
 /// What `llvm-dwarfdump <flags> <path>` prints on stdout.
 support::Output dwarfdump(const std::string& flags, const std::string& path);
+/// Fails the test unless `llvm-dwarfdump --verify` finds no error in `path`.
+void expect_verifies(const std::string& path);
 
 struct Die {
   uint64_t offset = 0;

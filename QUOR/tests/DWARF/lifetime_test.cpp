@@ -130,8 +130,7 @@ TEST_P(Lifetime, AnyDestructionOrderKeepsWhatWasBuilt) {
     EXPECT_NE(dump.text.find("(\"" + name + "\")"), std::string::npos) << name << " lost in:\n"
                                                                        << dump.text;
   }
-  const Output verify = quor_test::dwarfdump("--verify", path);
-  EXPECT_EQ(verify.status, 0) << verify.text;
+  quor_test::expect_verifies(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Lifetime, testing::ValuesIn(kOrders),
