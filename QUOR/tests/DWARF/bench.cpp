@@ -8,22 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "QUOR/Binary.hpp"
+#include "DWARF/fake_binary.hpp"
 #include "QUOR/DWARF.hpp"
 
 namespace {
-
-class Binary64 : public QUOR::Binary {
- public:
-  QUOR::FORMATS format() const override { return QUOR::FORMATS::ELF; }
-  QUOR::ARCHITECTURES architecture() const override { return QUOR::ARCHITECTURES::X86_64; }
-  bool is_64bit() const override { return true; }
-  QUOR::ENDIANNESS endianness() const override { return QUOR::ENDIANNESS::LITTLE; }
-  uint64_t imagebase() const override { return 0; }
-  QUOR::result<uint64_t> offset_to_virtual_address(uint64_t offset, uint64_t) const override {
-    return offset;
-  }
-};
 
 long max_rss_kib() {
   rusage usage{};
@@ -44,7 +32,7 @@ int main(int argc, char** argv) {
   const long rss_before = max_rss_kib();
 
   auto start = std::chrono::steady_clock::now();
-  Binary64 binary;
+  auto binary = quor_test::x86_64_binary();
   auto editor = Editor::from_binary(binary);
   auto unit = editor->create_compilation_unit();
   auto int_type = unit->create_base_type("int", 4, editor::BaseType::ENCODING::SIGNED);

@@ -6,15 +6,19 @@
 #include <limits>
 
 #include "DWARF/dwarfdump.hpp"
-#include "DWARF/support.hpp"
+#include "DWARF/fake_binary.hpp"
 #include "QUOR/DWARF.hpp"
+#include "common/case_name.hpp"
+#include "common/log_capture.hpp"
+#include "common/toolchain.hpp"
 
 namespace {
 
 using namespace QUOR::dwarf;
 using namespace QUOR::dwarf::editor;
-using quor_test::Die;
-using quor_test::FakeBinary;
+using namespace quor_test;
+using support::have;
+namespace tool = support::tool;
 
 constexpr uint64_t kAllOnes = std::numeric_limits<uint64_t>::max();
 
@@ -145,38 +149,12 @@ class EveryKind : public testing::TestWithParam<Target> {
   }
 };
 
-/// The entry with this tag and name (and parent, when given); fails when absent.
-const Die* find(const std::vector<Die>& dies, const std::string& tag, const std::string& name,
-                const std::string& parent = "") {
-  for (const Die& die : dies) {
-    if (die.tag == tag && die.name() == name && (parent.empty() || die.parent == parent)) {
-      return &die;
-    }
-  }
-  ADD_FAILURE() << "no " << tag << " named '" << name << "' under '" << parent << "'";
-  return nullptr;
-}
-
-/// The text of `attribute`; "<absent>" when the entry does not have it.
-std::string value(const Die* die, const char* attribute) {
-  if (die == nullptr) return "<no entry>";
-  const std::string* text = die->attribute(attribute);
-  return text ? *text : "<absent>";
-}
-
-/// What the DW_AT_type of `die` refers to, by the name llvm-dwarfdump resolves.
-std::string type_of(const Die* die) {
-  std::string text = value(die, "DW_AT_type");
-  size_t quote = text.find('"');
-  return quote == std::string::npos ? text : text.substr(quote);
-}
-
 TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
-  QUOR_REQUIRE_TOOL(QUOR_TOOL_LLVM_DWARFDUMP_14);
-  QUOR_REQUIRE_TOOL(QUOR_TOOL_READELF);
+  if (!have(tool::llvm_dwarfdump) || !have(tool::readelf)) {
+    GTEST_SKIP() << "needs llvm-dwarfdump and readelf";
+  }
   const Target& target = GetParam();
-  auto dir = quor_test::fresh_dir(std::string("kinds-") + target.name);
-  std::string path = (dir / "kinds.dwarf").string();
+  const std::string path = support::scratch_path(std::string("kinds-") + target.name + ".dwarf");
   {
     FakeBinary binary(target.arch, target.is_64, target.endianness);
     auto editor = Editor::from_binary(binary);
@@ -185,25 +163,23 @@ TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
     editor->write(path);
   }
 
-  auto header = quor_test::run(std::string(QUOR_TOOL_READELF) + " -h " + path);
-  EXPECT_NE(
-      header.output.find(std::string("Class:                             ") + target.readelf_class),
-      std::string::npos)
-      << header.output;
-  EXPECT_NE(header.output.find(target.readelf_data), std::string::npos) << header.output;
-  EXPECT_NE(header.output.find(std::string("Machine:                           ") +
-                               target.readelf_machine),
-            std::string::npos)
-      << header.output;
+  const support::Output header =
+      support::run(std::string(tool::readelf) + " -h " + support::quote(path));
+  const std::string header_lines[] = {
+      std::string("Class:                             ") + target.readelf_class,
+      target.readelf_data,
+      std::string("Machine:                           ") + target.readelf_machine,
+  };
+  for (const std::string& line : header_lines) {
+    EXPECT_NE(header.text.find(line), std::string::npos) << line << "\nin:\n" << header.text;
+  }
 
-  auto verify = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --verify " + path);
-  EXPECT_EQ(verify.status, 0) << verify.output;
-  EXPECT_NE(verify.output.find("No errors."), std::string::npos) << verify.output;
+  expect_verifies(path);
 
-  auto dump = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --debug-info " + path);
-  ASSERT_EQ(dump.status, 0) << dump.output;
-  std::vector<Die> dies = quor_test::parse_debug_info(dump.output);
-  SCOPED_TRACE(dump.output);
+  const support::Output dump = dwarfdump("--debug-info", path);
+  ASSERT_EQ(dump.status, 0) << dump.text;
+  std::vector<Die> dies = parse_debug_info(dump.text);
+  SCOPED_TRACE(dump.text);
 
   // The units.
   const Die* kinds = find(dies, "DW_TAG_compile_unit", "kinds.c");
@@ -222,10 +198,9 @@ TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
   // Pointers: as wide as an address, to void (no type), to int, to a pointer.
   std::string pointer_size = target.is_64 ? "0x08" : "0x04";
   int void_pointers = 0, int_pointers = 0, int_pointer_pointers = 0;
-  for (const Die& die : dies) {
-    if (die.tag != "DW_TAG_pointer_type") continue;
-    EXPECT_EQ(value(&die, "DW_AT_byte_size"), pointer_size);
-    std::string to = type_of(&die);
+  for (const Die* die : find_all(dies, "DW_TAG_pointer_type")) {
+    EXPECT_EQ(value(die, "DW_AT_byte_size"), pointer_size);
+    std::string to = type_of(die);
     void_pointers += to == "<absent>";
     int_pointers += to == "\"int\"";
     int_pointer_pointers += to == "\"int *\"";
@@ -282,10 +257,8 @@ TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
   const Die* callback = find(dies, "DW_TAG_subroutine_type", "callback_t");
   EXPECT_EQ(type_of(callback), "\"int\"");
   std::vector<std::string> callback_parameters;
-  for (const Die& die : dies) {
-    if (die.tag == "DW_TAG_formal_parameter" && die.parent == "callback_t") {
-      callback_parameters.push_back(type_of(&die));
-    }
+  for (const Die* die : find_all(dies, "DW_TAG_formal_parameter", "callback_t")) {
+    callback_parameters.push_back(type_of(die));
   }
   EXPECT_EQ(callback_parameters, (std::vector<std::string>{"\"int\"", "\"point *\""}));
 
@@ -316,15 +289,12 @@ TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
   EXPECT_EQ(type_of(local), "\"int\"");
   EXPECT_EQ(value(find(dies, "DW_TAG_variable", "spill", "by_low_high"), "DW_AT_location"),
             "DW_OP_fbreg +16");
-  bool block_found = false;
-  for (const Die& die : dies) {
-    if (die.tag == "DW_TAG_lexical_block" && die.parent == "by_low_high") {
-      block_found = true;
-      EXPECT_EQ(value(&die, "DW_AT_low_pc"), addr(0x1110));
-      EXPECT_EQ(value(&die, "DW_AT_high_pc"), addr(0x1120));
-    }
+  const std::vector<const Die*> blocks = find_all(dies, "DW_TAG_lexical_block", "by_low_high");
+  EXPECT_FALSE(blocks.empty());
+  for (const Die* block : blocks) {
+    EXPECT_EQ(value(block, "DW_AT_low_pc"), addr(0x1110));
+    EXPECT_EQ(value(block, "DW_AT_high_pc"), addr(0x1120));
   }
-  EXPECT_TRUE(block_found);
   EXPECT_EQ(value(find(dies, "DW_TAG_label", "retry", "by_low_high"), "DW_AT_low_pc"),
             addr(0x1130));
 
@@ -352,14 +322,11 @@ TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
   EXPECT_EQ(type_of(find(dies, "DW_TAG_subprogram", "other")), "\"int\"");
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, EveryKind, testing::ValuesIn(kTargets),
-                         [](const testing::TestParamInfo<Target>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Targets, EveryKind, testing::ValuesIn(kTargets), support::CaseName());
 
 // Ranges reach the file as given: in order, unsorted, inverted or empty.
 TEST(FunctionRanges, ArriveAsGivenUnchecked) {
-  QUOR_REQUIRE_TOOL(QUOR_TOOL_LLVM_DWARFDUMP_14);
+  if (!have(tool::llvm_dwarfdump)) GTEST_SKIP() << "needs llvm-dwarfdump";
   struct Row {
     const char* function;
     std::vector<Function::range_t> ranges;
@@ -375,16 +342,17 @@ TEST(FunctionRanges, ArriveAsGivenUnchecked) {
        {{0, 0}, {0x400, 0x410}},
        " [0x0000000000000000, 0x0000000000000000) [0x0000000000000400, 0x0000000000000410)"},
   };
-  auto path = (quor_test::fresh_dir("ranges") / "ranges.dwarf").string();
+  const std::string path = support::scratch_path("ranges.dwarf");
   {
-    auto binary = quor_test::x86_64_binary();
+    auto binary = x86_64_binary();
     auto editor = Editor::from_binary(binary);
     auto unit = editor->create_compilation_unit();
     for (const Row& row : rows) unit->create_function(row.function)->set_ranges(row.ranges);
     editor->write(path);
   }
-  auto dump = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --debug-info " + path);
-  std::vector<Die> dies = quor_test::parse_debug_info(dump.output);
+  const support::Output dump = dwarfdump("--debug-info", path);
+  ASSERT_EQ(dump.status, 0) << dump.text;
+  std::vector<Die> dies = parse_debug_info(dump.text);
   for (const Row& row : rows) {
     std::string ranges = value(find(dies, "DW_TAG_subprogram", row.function), "DW_AT_ranges");
     ASSERT_GE(ranges.size(), 10u) << row.function << ": " << ranges;
@@ -393,13 +361,13 @@ TEST(FunctionRanges, ArriveAsGivenUnchecked) {
 }
 
 TEST(EditorTypes, ATypeOfAnotherEditorIsRefused) {
-  auto binary = quor_test::x86_64_binary();
+  auto binary = x86_64_binary();
   auto mine = Editor::from_binary(binary);
   auto theirs = Editor::from_binary(binary);
   auto unit = mine->create_compilation_unit();
   auto foreign =
       theirs->create_compilation_unit()->create_base_type("int", 4, BaseType::ENCODING::SIGNED);
-  quor_test::LogCapture log;
+  support::LogCapture log;
   EXPECT_EQ(unit->create_typedef("t", *foreign), nullptr);
   EXPECT_EQ(unit->create_array("a", *foreign, 1), nullptr);
   EXPECT_EQ(unit->create_function("f")->add_parameter("p", *foreign), nullptr);

@@ -1,13 +1,19 @@
 #pragma once
-// Reads `llvm-dwarfdump --debug-info` output back into entries, so tests can ask
-// what arrived in the file.
+// Runs llvm-dwarfdump and reads its `--debug-info` output back into entries, so
+// tests can ask what arrived in the file.
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/toolchain.hpp"
+
 namespace quor_test {
+
+/// What `llvm-dwarfdump <flags> <path>` prints on stdout.
+support::Output dwarfdump(const std::string& flags, const std::string& path);
+/// Fails the test unless `llvm-dwarfdump --verify` finds no error in `path`.
+void expect_verifies(const std::string& path);
 
 struct Die {
   uint64_t offset = 0;
@@ -16,58 +22,26 @@ struct Die {
   std::string parent;  // the DW_AT_name of the enclosing entry, without quotes
   std::vector<std::pair<std::string, std::string>> attributes;  // text inside (...)
 
-  const std::string* attribute(const std::string& name) const {
-    for (const auto& [key, value] : attributes) {
-      if (key == name) return &value;
-    }
-    return nullptr;
-  }
-  std::string name() const {
-    const std::string* value = attribute("DW_AT_name");
-    return value && value->size() >= 2 ? value->substr(1, value->size() - 2) : std::string();
-  }
+  const std::string* attribute(const std::string& name) const;
+  /// DW_AT_name without its quotes; empty when absent.
+  std::string name() const;
 };
 
-inline std::vector<Die> parse_debug_info(const std::string& text) {
-  static const std::regex die_line(R"(^0x([0-9a-f]+):( +)(DW_TAG_\w+|NULL))");
-  static const std::regex attribute_line(R"(^ +(DW_AT_\w+)\s+\((.*)$)");
-  std::vector<Die> dies;
-  std::vector<std::string> names;  // by depth
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    std::smatch m;
-    if (std::regex_search(line, m, die_line)) {
-      Die die;
-      die.offset = std::stoull(m[1].str(), nullptr, 16);
-      die.depth = static_cast<int>(m[2].length() - 1) / 2;
-      die.tag = m[3].str();
-      names.resize(die.depth + 1);
-      die.parent = die.depth > 0 ? names[die.depth - 1] : std::string();
-      dies.push_back(die);
-    } else if (!dies.empty() && std::regex_search(line, m, attribute_line)) {
-      dies.back().attributes.emplace_back(m[1].str(), m[2].str());
-      if (m[1] == "DW_AT_name") {
-        std::string quoted = m[2].str();  // "name")
-        names[dies.back().depth] = quoted.size() >= 3 ? quoted.substr(1, quoted.size() - 3) : "";
-      }
-    } else if (!dies.empty() && !dies.back().attributes.empty() && !line.empty()) {
-      // A value spread over several lines (a range list): kept whole, trimmed.
-      auto& value = dies.back().attributes.back().second;
-      size_t first = line.find_first_not_of(' ');
-      value += " " + line.substr(first);
-    }
-  }
-  // Each value was read with the parenthesis that closes it.
-  for (Die& die : dies) {
-    for (auto& attribute : die.attributes) {
-      if (!attribute.second.empty() && attribute.second.back() == ')') attribute.second.pop_back();
-    }
-  }
-  return dies;
-}
+/// The entries of `llvm-dwarfdump --debug-info` output, in order.
+std::vector<Die> parse_debug_info(const std::string& text);
+
+/// The entry with this tag and name (and parent, when given); a test failure and
+/// nullptr when absent.
+const Die* find(const std::vector<Die>& dies, const std::string& tag, const std::string& name,
+                const std::string& parent = "");
+/// Every entry with this tag whose enclosing entry is named `parent` (any, when empty).
+std::vector<const Die*> find_all(const std::vector<Die>& dies, const std::string& tag,
+                                 const std::string& parent = "");
+/// The text of `attribute`: "<absent>" when the entry does not have it, "<no entry>"
+/// for nullptr.
+std::string value(const Die* die, const char* attribute);
+/// What the DW_AT_type of `die` refers to, by the name llvm-dwarfdump resolves
+/// ("\"int *\""), or what value() says.
+std::string type_of(const Die* die);
 
 }  // namespace quor_test

@@ -1,16 +1,19 @@
 // gdb as a real client: DWARF built for a stripped executable from the symbols of
 // its unstripped twin lets gdb name the functions and globals again.
-#include <fstream>
-#include <regex>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sstream>
 
-#include "DWARF/support.hpp"
 #include "QUOR/DWARF.hpp"
 #include "QUOR/ELF/Parser.hpp"
+#include "common/case_name.hpp"
+#include "common/toolchain.hpp"
 
 namespace {
 
 using namespace QUOR::dwarf;
+using namespace quor_test::support;
 
 const char kProgram[] = R"(
 int g_counter = 1;
@@ -47,29 +50,30 @@ bool is_function(char type) { return type == 'T' || type == 't'; }
 bool is_data(char type) { return std::string("BbDdRr").find(type) != std::string::npos; }
 bool is_external(char type) { return type >= 'A' && type <= 'Z'; }
 
-class GdbNames : public testing::TestWithParam<const char*> {};
+struct Class {
+  const char* name;
+  const char* flag;  // gcc's
+};
+
+void PrintTo(const Class& c, std::ostream* os) { *os << c.name; }
+
+class GdbNames : public testing::TestWithParam<Class> {};
 
 TEST_P(GdbNames, ResolveFunctionsAndGlobalsOfAStrippedExecutable) {
-  QUOR_REQUIRE_TOOL(QUOR_TOOL_GCC);
-  QUOR_REQUIRE_TOOL(QUOR_TOOL_GDB);
-  QUOR_REQUIRE_TOOL(QUOR_TOOL_NM);
-  QUOR_REQUIRE_TOOL(QUOR_TOOL_STRIP);
-  const std::string flag = GetParam();
-  auto dir = quor_test::fresh_dir("gdb" + flag);
-  const std::string source = (dir / "program.c").string();
-  const std::string program = (dir / "program").string();
-  const std::string stripped = (dir / "program.stripped").string();
-  const std::string dwarf = (dir / "program.dwarf").string();
-  std::ofstream(source) << kProgram;
-
-  auto compiled =
-      quor_test::run(std::string(QUOR_TOOL_GCC) + " " + flag + " -O0 -o " + program + " " + source);
-  if (compiled.status != 0) GTEST_SKIP() << "gcc " << flag << " cannot link: " << compiled.output;
-  ASSERT_EQ(quor_test::run(std::string(QUOR_TOOL_STRIP) + " -o " + stripped + " " + program).status,
-            0);
-  auto nm = quor_test::run(std::string(QUOR_TOOL_NM) + " -S --defined-only " + program);
-  ASSERT_EQ(nm.status, 0) << nm.output;
-  std::vector<Symbol> symbols = sized_symbols(nm.output);
+  if (!have(tool::gcc) || !have(tool::gdb) || !have(tool::nm) || !have(tool::strip)) {
+    GTEST_SKIP() << "needs gcc, gdb, nm and strip";
+  }
+  const std::string stem = std::string("program-") + GetParam().name;
+  const std::string program = compile_once(
+      stem, kProgram, std::string(tool::gcc) + " " + GetParam().flag + " -O0 -o {out} {src}");
+  if (program.empty()) GTEST_SKIP() << "gcc " << GetParam().flag << " cannot link (see stderr)";
+  const std::string stripped =
+      make_once(stem + ".stripped", std::string(tool::strip) + " -o {out} " + quote(program));
+  ASSERT_FALSE(stripped.empty());
+  const std::string dwarf = scratch_path(stem + ".dwarf");
+  const Output nm = run(std::string(tool::nm) + " -S --defined-only " + quote(program));
+  ASSERT_EQ(nm.status, 0) << nm.text;
+  std::vector<Symbol> symbols = sized_symbols(nm.text);
 
   {
     auto binary = QUOR::ELF::Parser::parse(stripped);
@@ -93,34 +97,34 @@ TEST_P(GdbNames, ResolveFunctionsAndGlobalsOfAStrippedExecutable) {
     editor->write(dwarf);
   }
 
-  std::string gdb = std::string(QUOR_TOOL_GDB) + " -batch -nx";
+  // gdb says what it cannot name on stderr: both streams are read.
+  const std::string gdb = std::string(tool::gdb) + " -batch -nx";
   std::string questions;
   const char* names[] = {"main", "compute", "helper", "g_counter", "g_hidden", "g_message"};
   for (const char* name : names) questions += std::string(" -ex 'info address ") + name + "'";
+  const std::string program_and_streams = questions + " " + quote(stripped) + " 2>&1";
 
   // Without the DWARF, the stripped program names nothing.
-  auto before = quor_test::run(gdb + questions + " " + stripped);
-  EXPECT_NE(before.output.find("No symbol \"main\""), std::string::npos) << before.output;
+  const Output before = run(gdb + program_and_streams);
+  EXPECT_NE(before.text.find("No symbol \"main\""), std::string::npos) << before.text;
 
-  auto after =
-      quor_test::run(gdb + " -ex 'add-symbol-file " + dwarf + "'" + questions + " " + stripped);
-  ASSERT_EQ(after.status, 0) << after.output;
+  const Output after = run(gdb + " -ex " + quote("add-symbol-file " + dwarf) + program_and_streams);
+  ASSERT_EQ(after.status, 0) << after.text;
   for (const char* name : names) {
     auto symbol = std::find_if(symbols.begin(), symbols.end(),
                                [&](const Symbol& s) { return s.name == name; });
-    ASSERT_NE(symbol, symbols.end()) << name << " not in nm output:\n" << nm.output;
+    ASSERT_NE(symbol, symbols.end()) << name << " not in nm output:\n" << nm.text;
     std::ostringstream expected;
     expected << "Symbol \"" << name << "\" is "
              << (is_function(symbol->type) ? "a function at address" : "static storage at address")
              << " 0x" << std::hex << symbol->address << ".";
-    EXPECT_NE(after.output.find(expected.str()), std::string::npos) << expected.str() << "\nin:\n"
-                                                                    << after.output;
+    EXPECT_NE(after.text.find(expected.str()), std::string::npos) << expected.str() << "\nin:\n"
+                                                                  << after.text;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, GdbNames, testing::Values("-m64", "-m32"),
-                         [](const testing::TestParamInfo<const char*>& param) {
-                           return std::string(param.param + 2) + "bit";
-                         });
+INSTANTIATE_TEST_SUITE_P(Classes, GdbNames,
+                         testing::Values(Class{"64bit", "-m64"}, Class{"32bit", "-m32"}),
+                         CaseName());
 
 }  // namespace

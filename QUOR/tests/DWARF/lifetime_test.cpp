@@ -3,13 +3,17 @@
 // Run under AddressSanitizer/LeakSanitizer, a wrong order would be caught here.
 #include <algorithm>
 
-#include "DWARF/support.hpp"
+#include "DWARF/dwarfdump.hpp"
+#include "DWARF/fake_binary.hpp"
 #include "QUOR/DWARF.hpp"
+#include "common/case_name.hpp"
+#include "common/toolchain.hpp"
 
 namespace {
 
 using namespace QUOR::dwarf;
 using namespace QUOR::dwarf::editor;
+using quor_test::support::Output;
 
 enum Step { BINARY, EDITOR, UNIT, FUNCTION, TYPE, VARIABLE, PARTS, WRITE };
 
@@ -73,7 +77,8 @@ class Lifetime : public testing::TestWithParam<Order> {};
 
 TEST_P(Lifetime, AnyDestructionOrderKeepsWhatWasBuilt) {
   const Order& order = GetParam();
-  auto path = (quor_test::fresh_dir(std::string("lifetime-") + order.name) / "out.dwarf").string();
+  const std::string path =
+      quor_test::support::scratch_path(std::string("lifetime-") + order.name + ".dwarf");
 
   Built b;
   b.binary = std::make_unique<quor_test::FakeBinary>(QUOR::ARCHITECTURES::X86_64, true,
@@ -117,21 +122,18 @@ TEST_P(Lifetime, AnyDestructionOrderKeepsWhatWasBuilt) {
     if (!written) b.use_what_is_left();
   }
   if (!written) return;  // the editor went first: nothing can write, nothing may crash
-  if (std::string(QUOR_TOOL_LLVM_DWARFDUMP_14).empty()) return;
+  if (!quor_test::support::have(quor_test::support::tool::llvm_dwarfdump)) return;
 
-  auto dump = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --debug-info " + path);
-  ASSERT_EQ(dump.status, 0) << dump.output;
+  const Output dump = quor_test::dwarfdump("--debug-info", path);
+  ASSERT_EQ(dump.status, 0) << dump.text;
   for (const std::string& name : b.names) {
-    EXPECT_NE(dump.output.find("(\"" + name + "\")"), std::string::npos) << name << " lost in:\n"
-                                                                         << dump.output;
+    EXPECT_NE(dump.text.find("(\"" + name + "\")"), std::string::npos) << name << " lost in:\n"
+                                                                       << dump.text;
   }
-  auto verify = quor_test::run(std::string(QUOR_TOOL_LLVM_DWARFDUMP_14) + " --verify " + path);
-  EXPECT_EQ(verify.status, 0) << verify.output;
+  quor_test::expect_verifies(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Lifetime, testing::ValuesIn(kOrders),
-                         [](const testing::TestParamInfo<Order>& param) {
-                           return std::string(param.param.name);
-                         });
+                         quor_test::support::CaseName());
 
 }  // namespace

@@ -1,19 +1,24 @@
 // write() replaces its target atomically: a failure (folder missing, no permission)
 // is logged as an error, leaves no file behind and keeps the old target intact.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <filesystem>
 
-#include "DWARF/support.hpp"
+#include "DWARF/fake_binary.hpp"
 #include "QUOR/DWARF.hpp"
+#include "common/case_name.hpp"
+#include "common/log_capture.hpp"
+#include "common/toolchain.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using QUOR::dwarf::Editor;
+using quor_test::support::LogCapture;
 
 std::unique_ptr<Editor> small_editor() {
   auto binary = quor_test::x86_64_binary();
@@ -22,9 +27,17 @@ std::unique_ptr<Editor> small_editor() {
   return editor;
 }
 
+/// A new empty folder `name` in the scratch folder of the process.
+fs::path empty_folder(const std::string& name) {
+  const fs::path dir = quor_test::support::scratch_path(name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
 std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const std::vector<uint8_t> bytes = quor_test::support::read_bytes(path.string());
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> listing(const fs::path& dir) {
@@ -42,14 +55,20 @@ std::vector<std::string> listing(const fs::path& dir) {
 /// write logged an error.
 bool write_unprivileged(Editor& editor, const std::string& path) {
   if (::geteuid() != 0) {
-    quor_test::LogCapture log;
+    LogCapture log;
     editor.write(path);
     return log.text().find("error|") != std::string::npos;
   }
+  // The scratch folder is its owner's alone: the user must be let through it to reach
+  // the folder whose permissions are tested.
+  fs::permissions(quor_test::support::scratch_dir(), fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add);
   pid_t child = ::fork();
   if (child == 0) {
-    quor_test::LogCapture log;
+    LogCapture log;
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const std::string folder = fs::path(path).parent_path().string();
+    if (::access(folder.c_str(), X_OK) != 0 || ::access(folder.c_str(), W_OK) == 0) ::_exit(3);
     editor.write(path);
     ::_exit(log.text().find("error|") != std::string::npos ? 0 : 1);
   }
@@ -57,6 +76,9 @@ bool write_unprivileged(Editor& editor, const std::string& path) {
   ::waitpid(child, &status, 0);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
     ADD_FAILURE() << "cannot drop root to test permissions";
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    ADD_FAILURE() << "the unprivileged user cannot reach the folder, or may write to it";
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -72,14 +94,15 @@ class WriteFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(WriteFailure, LogsAndLeavesTheOldTargetAlone) {
   const Failure& failure = GetParam();
-  fs::path dir = quor_test::fresh_dir(std::string("write-") + failure.name);
-  fs::path folder = dir / "target";
-  fs::path target = folder / "out.dwarf";
+  const std::string name = std::string("write-") + failure.name;
+  const fs::path dir = empty_folder(name);
+  const fs::path folder = dir / "target";
+  const fs::path target = folder / "out.dwarf";
   auto editor = small_editor();
 
   if (failure.read_only) {
     fs::create_directories(folder);
-    std::ofstream(target) << "old contents";
+    quor_test::support::write_file(name + "/target/out.dwarf", "old contents");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
@@ -88,7 +111,7 @@ TEST_P(WriteFailure, LogsAndLeavesTheOldTargetAlone) {
     EXPECT_EQ(contents(target), "old contents");
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
   } else {
-    quor_test::LogCapture log;
+    LogCapture log;
     editor->write(target.string());
     EXPECT_NE(log.text().find("error|DWARF editor: cannot create"), std::string::npos)
         << log.text();
@@ -100,15 +123,12 @@ TEST_P(WriteFailure, LogsAndLeavesTheOldTargetAlone) {
 INSTANTIATE_TEST_SUITE_P(Failures, WriteFailure,
                          testing::Values(Failure{"missing_folder", false},
                                          Failure{"read_only_folder", true}),
-                         [](const testing::TestParamInfo<Failure>& param) {
-                           return std::string(param.param.name);
-                         });
+                         quor_test::support::CaseName());
 
 TEST(Write, ReplacesAnExistingTargetWholeAndLeavesNoTemporary) {
-  fs::path dir = quor_test::fresh_dir("write-replace");
-  fs::path target = dir / "out.dwarf";
-  std::ofstream(target) << "old contents";
-  quor_test::LogCapture log;
+  const fs::path dir = empty_folder("write-replace");
+  const fs::path target = quor_test::support::write_file("write-replace/out.dwarf", "old contents");
+  LogCapture log;
   small_editor()->write(target.string());
   EXPECT_EQ(log.text(), "");
   EXPECT_EQ(listing(dir), std::vector<std::string>{"out.dwarf"});

@@ -2,18 +2,15 @@
 // object whose parts all lie inside the bytes it was given; never an out-of-bounds
 // read (run under AddressSanitizer) nor a hang.
 #include <gtest/gtest.h>
-#include <spdlog/logger.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include <functional>
 #include <ostream>
-#include <sstream>
 
 #include "MachO/crafted.hpp"
 #include "MachO/toolchain.hpp"
 #include "QUOR/MachO.hpp"
-#include "QUOR/logging.hpp"
 #include "common/case_name.hpp"
+#include "common/log_capture.hpp"
 #include "common/toolchain.hpp"
 
 using namespace QUOR::MachO;
@@ -219,22 +216,16 @@ TEST(DamagedFat, HugeArchitectureCountsAreNotFatFiles) {
 }
 
 TEST(DamagedFat, TheLogSaysWhereInTheFileASliceIsBroken) {
-  std::ostringstream log;
-  auto logger = std::make_shared<spdlog::logger>(
-      "macho-test", std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
-  logger->set_pattern("%v");
-  QUOR::logging::named::set_logger("macho-test", logger);
-
+  quor_test::support::LogCapture log("macho-test");
   auto broken = slice_image(kArm64);
   put32(broken, 32 + 4, 0, false);  // cmdsize of the first command
   auto bytes = quor_test::fat_file(false, {{kX86_64, 3, 0x1000, 0x100}, {kArm64, 0, 0x2000, 0x100}},
                                    {slice_image(kX86_64), broken}, 0x2100);
   auto fat = Parser::parse(bytes);
-  QUOR::logging::named::set_logger("macho-test", nullptr);
   ASSERT_TRUE(fat);
   EXPECT_EQ(fat->size(), 1u);
-  EXPECT_NE(log.str().find("bad cmdsize 0 (file offset 0x2020)"), std::string::npos) << log.str();
-  EXPECT_NE(log.str().find("fat slice 1 does not parse"), std::string::npos) << log.str();
+  EXPECT_NE(log.text().find("bad cmdsize 0 (file offset 0x2020)"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("fat slice 1 does not parse"), std::string::npos) << log.text();
 }
 
 TEST(DamagedFat, ANestedFatSliceIsLeftOut) {

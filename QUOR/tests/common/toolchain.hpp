@@ -11,8 +11,9 @@
 
 // The programs the tests run, as quor_test::support::tool::gcc, ::clang, ::mingw64,
 // ::mingw32, ::lld_link, ::ld64, ::lipo, ::llvm_objcopy, ::llvm_objdump, ::llvm_readobj,
-// ::objdump, ::readelf, ::javac: the path found when the build was configured, or ""
-// where the machine lacks the program (QUOR/tests/CMakeLists.txt makes the list).
+// ::objdump, ::readelf, ::nm, ::strip, ::llvm_dwarfdump, ::gdb, ::javac: the path found
+// when the build was configured, or "" where the machine lacks the program
+// (QUOR/tests/CMakeLists.txt makes the list).
 #include "common/programs.hpp"
 
 namespace quor_test::support {
