@@ -187,11 +187,11 @@ jobject make_own_loader(JNIEnv* env) {
   const std::string jars[] = {std::string("file:") + QUOR_JAR,
                               std::string("file:") + GHIDRA_MSG_STUB_JAR};
   for (int i = 0; i < 2; ++i) {
-    jstring spec = env->NewStringUTF(jars[i].c_str());
-    jobject u = checked(env, env->NewObject(url, url_init, spec));
+    jstring location = env->NewStringUTF(jars[i].c_str());
+    jobject u = checked(env, env->NewObject(url, url_init, location));
     env->SetObjectArrayElement(urls, i, u);
     env->DeleteLocalRef(u);
-    env->DeleteLocalRef(spec);
+    env->DeleteLocalRef(location);
   }
   jclass url_loader = env->FindClass("java/net/URLClassLoader");
   jobject loader = checked(

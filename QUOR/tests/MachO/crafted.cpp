@@ -28,26 +28,26 @@ void put64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, bool big_
   put(bytes, offset, value, 8, big_endian);
 }
 
-ThinImage& ThinImage::segment(const SegmentSpec& spec) {
+ThinImage& ThinImage::segment(const SegmentLayout& layout) {
   const size_t word = is64_ ? 8 : 4;
   const size_t fixed = is64_ ? 72 : 56;
   const size_t section = is64_ ? 80 : 68;
-  std::vector<uint8_t> c(fixed + spec.nsects * section);
+  std::vector<uint8_t> c(fixed + layout.nsects * section);
   put32(c, 0, is64_ ? 0x19 : 0x1, big_);
   put32(c, 4, static_cast<uint32_t>(c.size()), big_);
-  put_name(c, 8, spec.name);
-  const uint64_t fields[] = {spec.vmaddr, spec.vmsize, spec.fileoff, spec.filesize};
+  put_name(c, 8, layout.name);
+  const uint64_t fields[] = {layout.vmaddr, layout.vmsize, layout.fileoff, layout.filesize};
   for (size_t i = 0; i < 4; ++i) put(c, 24 + i * word, fields[i], word, big_);
-  put32(c, 24 + 4 * word + 8, spec.nsects, big_);
-  for (uint32_t i = 0; i < spec.nsects; ++i) {
+  put32(c, 24 + 4 * word + 8, layout.nsects, big_);
+  for (uint32_t i = 0; i < layout.nsects; ++i) {
     size_t at = fixed + i * section;
     put_name(c, at, "__s" + std::to_string(i));
-    put_name(c, at + 16, spec.name);
-    put(c, at + 32, spec.vmaddr + i * 0x10, word, big_);  // addr
+    put_name(c, at + 16, layout.name);
+    put(c, at + 32, layout.vmaddr + i * 0x10, word, big_);  // addr
     put(c, at + 32 + word, 0x10, word, big_);             // size
   }
   commands_.push_back(std::move(c));
-  file_end_ = std::max(file_end_, spec.fileoff + spec.filesize);
+  file_end_ = std::max(file_end_, layout.fileoff + layout.filesize);
   return *this;
 }
 

@@ -11,7 +11,7 @@ namespace quor_test {
 void put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, bool big_endian);
 void put64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, bool big_endian);
 
-struct SegmentSpec {
+struct SegmentLayout {
   std::string name;
   uint64_t vmaddr = 0;
   uint64_t vmsize = 0;
@@ -32,7 +32,7 @@ class ThinImage {
       : is64_(is64), big_(big_endian), cputype_(cputype), filetype_(filetype) {}
 
   /// An LC_SEGMENT(_64) with `nsects` section headers named __s0, __s1, ...
-  ThinImage& segment(const SegmentSpec& spec);
+  ThinImage& segment(const SegmentLayout& layout);
   /// A command that the parser keeps as it is (cmdsize bytes, zeros after the size).
   ThinImage& command(uint32_t cmd, uint32_t cmdsize);
 

@@ -10,7 +10,7 @@
 #include "common/case_name.hpp"
 
 using namespace QUOR::MachO;
-using quor_test::SegmentSpec;
+using quor_test::SegmentLayout;
 using quor_test::ThinImage;
 
 namespace {
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Crafted, Endian,
 
 struct ImageBaseCase {
   const char* name;
-  std::vector<SegmentSpec> segments;
+  std::vector<SegmentLayout> segments;
   uint64_t imagebase;
 };
 void PrintTo(const ImageBaseCase& c, std::ostream* os) { *os << c.name; }
