@@ -39,9 +39,15 @@ void forward_to_ghidra(int level, std::string_view originator, std::string_view 
     env->ExceptionClear();  // no ghidra.util.Msg here: drop the record
     return;
   }
+  // A string the heap cannot hold leaves an OutOfMemoryError pending: check before
+  // the next JNI call.
   jni::LocalRef<jstring> jtext(java::lang::to_java_string(env, text));
+  if (!jtext) {
+    env->ExceptionClear();
+    return;
+  }
   jni::LocalRef<jstring> jorigin(java::lang::to_java_string(env, originator));
-  if (!jtext || !jorigin) {
+  if (!jorigin) {
     env->ExceptionClear();
     return;
   }

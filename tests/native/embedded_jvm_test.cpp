@@ -1,6 +1,6 @@
 // The bridge inside a JVM that a C++ program created, for what Java code cannot
 // show: native threads the JVM does not know, and a JVM without ghidra.util.Msg.
-//   embedded_jvm_tests --with-msg | --without-msg
+//   embedded_jvm_tests --with-msg | --without-msg | --own-loader | --small-heap
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -179,6 +179,16 @@ TEST(OwnLoader, FirstLookupOnANativeThreadFindsMsgThroughTheBridgesLoader) {
   EXPECT_TRUE(has_record(env, "info", "first record, native thread"));
 }
 
+TEST(SmallHeap, ARecordTheHeapCannotHoldIsDroppedAndLoggingGoesOn) {
+  // The message's Java string cannot be allocated: the sink must not make its next
+  // JNI call (the originator's string) with that OutOfMemoryError pending.
+  JNIEnv* env = main_env();
+  QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, std::string(32 << 20, 'x'));
+  EXPECT_FALSE(env->ExceptionCheck());
+  QUOR::logging::named::log("ghidra-quor", QUOR::logging::INFO, "after the large record");
+  EXPECT_TRUE(has_record(env, "info", "after the large record"));
+}
+
 // A URLClassLoader over quor.jar and the Msg stub, as an application would make.
 jobject make_own_loader(JNIEnv* env) {
   jclass url = env->FindClass("java/net/URL");
@@ -205,19 +215,22 @@ jobject make_own_loader(JNIEnv* env) {
   return global;
 }
 
-enum class Mode { with_msg, without_msg, own_loader };
+enum class Mode { with_msg, without_msg, own_loader, small_heap };
 
 bool start_jvm(Mode mode) {
   std::string classpath = "-Djava.class.path=";
   if (mode != Mode::own_loader) classpath += QUOR_JAR;
-  if (mode == Mode::with_msg) classpath += std::string(":") + GHIDRA_MSG_STUB_JAR;
+  if (mode == Mode::with_msg || mode == Mode::small_heap) {
+    classpath += std::string(":") + GHIDRA_MSG_STUB_JAR;
+  }
   std::string bridge = std::string("-Dquor.jni.path=") + BRIDGE_PATH;
   JavaVMOption options[] = {{const_cast<char*>(classpath.c_str()), nullptr},
                             {const_cast<char*>(bridge.c_str()), nullptr},
-                            {const_cast<char*>("-Xcheck:jni"), nullptr}};
+                            {const_cast<char*>("-Xcheck:jni"), nullptr},
+                            {const_cast<char*>("-Xmx16m"), nullptr}};
   JavaVMInitArgs args{};
   args.version = JNI_VERSION_1_8;
-  args.nOptions = 3;
+  args.nOptions = mode == Mode::small_heap ? 4 : 3;
   args.options = options;
   JNIEnv* env = nullptr;
   if (JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) return false;
@@ -241,10 +254,12 @@ int main(int argc, char** argv) {
   const std::string flag = argc > 1 ? argv[1] : "--with-msg";
   const Mode mode = flag == "--without-msg"  ? Mode::without_msg
                     : flag == "--own-loader" ? Mode::own_loader
+                    : flag == "--small-heap" ? Mode::small_heap
                                              : Mode::with_msg;
   GTEST_FLAG_SET(filter, mode == Mode::with_msg      ? "WithMsg.*"
                          : mode == Mode::without_msg ? "WithoutMsg.*"
-                                                     : "OwnLoader.*");
+                         : mode == Mode::own_loader  ? "OwnLoader.*"
+                                                     : "SmallHeap.*");
   if (!start_jvm(mode)) {
     fprintf(stderr, "could not start the JVM or load the bridge\n");
     return 1;
