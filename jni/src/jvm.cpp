@@ -15,7 +15,8 @@ std::atomic<JavaVM*>& process_vm() {
   return vm;
 }
 
-thread_local ThreadState tls_state __attribute__((tls_model("initial-exec"))) = {nullptr, 0, false};
+constinit thread_local ThreadState tls_state
+    __attribute__((tls_model("initial-exec"))) = {nullptr, 0, false};
 
 namespace {
 

@@ -17,7 +17,9 @@ struct ThreadState {
   bool attached_here;
 };
 // initial-exec: the bridge is loaded once, early, so the cheap TLS model applies.
-extern thread_local ThreadState tls_state __attribute__((tls_model("initial-exec")));
+// constinit: without it every read first checks for a dynamic-initialisation
+// function that cannot exist (the state is zero-initialised).
+extern constinit thread_local ThreadState tls_state __attribute__((tls_model("initial-exec")));
 }  // namespace detail
 
 class JniEnv {
