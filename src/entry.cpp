@@ -10,6 +10,7 @@
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
 #include "logging/setup.hpp"
+#include "registration.hpp"
 
 namespace quor_jni {
 namespace {
@@ -56,7 +57,13 @@ jint on_load(JavaVM* vm) {
   jni::ThreadGuard guard;
   remember_class_loader(env);
   for (RegisterNatives register_natives : kTopLevelClasses) {
-    if (!register_natives(env)) return JNI_ERR;
+    if (!register_natives(env)) {
+      // The JVM unloads a library that refuses to load: leave nothing behind that
+      // points into it.
+      unregister_all(env);
+      logging::uninstall();
+      return JNI_ERR;
+    }
   }
   return JNI_VERSION_1_6;
 }

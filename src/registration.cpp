@@ -1,8 +1,18 @@
 #include "registration.hpp"
 
+#include <vector>
+
 #include "logging/log.hpp"
 
 namespace quor_jni {
+
+namespace {
+// Filled only while JNI_OnLoad runs, on its thread.
+std::vector<jclass>& registered_classes() {
+  static std::vector<jclass> classes;
+  return classes;
+}
+}  // namespace
 
 namespace detail {
 
@@ -18,6 +28,7 @@ bool register_table(JNIEnv* env, jclass cls, const char* name, const JNINativeMe
     logging::error("registering the native methods of '{}' failed", name);
     return false;
   }
+  registered_classes().push_back(cls);
   return true;
 }
 
@@ -26,6 +37,11 @@ bool register_table(JNIEnv* env, jclass cls, const char* name, const JNINativeMe
 bool log_registered(const char* name) {
   logging::debug("'{}' registered", name);
   return true;
+}
+
+void unregister_all(JNIEnv* env) {
+  for (jclass cls : registered_classes()) env->UnregisterNatives(cls);
+  registered_classes().clear();
 }
 
 }  // namespace quor_jni

@@ -23,4 +23,9 @@ bool register_table(JNIEnv* env, const JNINativeMethod (&methods)[N]) {
 /// Logs "'<name>' registered" at debug level; always true, to chain with &&.
 bool log_registered(const char* name);
 
+/// Unregisters every class registered so far. A JNI_OnLoad that refuses to load
+/// calls it: the JVM then unloads the bridge, and natives left registered would
+/// point into unmapped code.
+void unregister_all(JNIEnv* env);
+
 }  // namespace quor_jni

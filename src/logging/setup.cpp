@@ -27,4 +27,9 @@ void setup() {
                                                                         : QUOR::logging::INFO);
 }
 
+void uninstall() {
+  QUOR::logging::named::set_logger(kLoggerName, nullptr);
+  spdlog::details::registry::instance().drop(kLoggerName);
+}
+
 }  // namespace quor_jni::logging

@@ -7,4 +7,8 @@ namespace quor_jni::logging {
 /// debug; otherwise info). Called once, from JNI_OnLoad.
 void setup();
 
+/// Removes the logger from spdlog and QUOR again, for a JNI_OnLoad that refuses to
+/// load: the sink's code goes away with the bridge.
+void uninstall();
+
 }  // namespace quor_jni::logging

@@ -1,6 +1,6 @@
 // The bridge inside a JVM that a C++ program created, for what Java code cannot
 // show: native threads the JVM does not know, and a JVM without ghidra.util.Msg.
-//   embedded_jvm_tests --with-msg | --without-msg | --own-loader | --small-heap
+//   embedded_jvm_tests --with-msg | --without-msg | --own-loader | --small-heap | --partial
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -189,6 +189,45 @@ TEST(SmallHeap, ARecordTheHeapCannotHoldIsDroppedAndLoggingGoesOn) {
   EXPECT_TRUE(has_record(env, "info", "after the large record"));
 }
 
+// What loading the bridge threw, in --partial mode.
+std::string g_load_error;
+
+// The class name of the pending exception, which is cleared; empty if none.
+std::string take_exception(JNIEnv* env) {
+  jthrowable thrown = env->ExceptionOccurred();
+  if (thrown == nullptr) return "";
+  env->ExceptionClear();
+  jclass cls = env->GetObjectClass(thrown);
+  jclass class_class = env->FindClass("java/lang/Class");
+  jobject name = checked(env, env->CallObjectMethod(cls, env->GetMethodID(class_class, "getName",
+                                                                          "()Ljava/lang/String;")));
+  std::string out = java_string(env, name);
+  env->DeleteLocalRef(name);
+  env->DeleteLocalRef(class_class);
+  env->DeleteLocalRef(cls);
+  env->DeleteLocalRef(thrown);
+  return out;
+}
+
+TEST(Partial, ARefusedJavaSideIsLeftWithoutNativesInsteadOfDanglingOnes) {
+  // quor.elf.Utils is missing: the bridge refuses to load and the JVM unloads it.
+  // The natives registered before the failure must not point into the unloaded
+  // code: calling one is an UnsatisfiedLinkError, not a crash.
+  EXPECT_EQ(g_load_error, "java.lang.UnsatisfiedLinkError");
+  JNIEnv* env = main_env();
+  jclass utils = find_class(env, "quor/Utils");
+  ASSERT_NE(utils, nullptr);
+  jmethodID get_version = env->GetStaticMethodID(utils, "getVersion", "()Lquor/Utils$Version;");
+  ASSERT_NE(get_version, nullptr);
+  jobject version = env->CallStaticObjectMethod(utils, get_version);
+  EXPECT_EQ(version, nullptr);
+  EXPECT_EQ(take_exception(env), "java.lang.UnsatisfiedLinkError");
+  env->DeleteLocalRef(utils);
+  // Nor may QUOR keep a logger whose sink was unloaded with the bridge.
+  QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, "after the refusal");
+  EXPECT_FALSE(env->ExceptionCheck());
+}
+
 // A URLClassLoader over quor.jar and the Msg stub, as an application would make.
 jobject make_own_loader(JNIEnv* env) {
   jclass url = env->FindClass("java/net/URL");
@@ -215,12 +254,16 @@ jobject make_own_loader(JNIEnv* env) {
   return global;
 }
 
-enum class Mode { with_msg, without_msg, own_loader, small_heap };
+enum class Mode { with_msg, without_msg, own_loader, small_heap, partial };
 
 bool start_jvm(Mode mode) {
   std::string classpath = "-Djava.class.path=";
-  if (mode != Mode::own_loader) classpath += QUOR_JAR;
-  if (mode == Mode::with_msg || mode == Mode::small_heap) {
+  if (mode == Mode::partial) {
+    classpath += QUOR_PARTIAL_JAR;
+  } else if (mode != Mode::own_loader) {
+    classpath += QUOR_JAR;
+  }
+  if (mode == Mode::with_msg || mode == Mode::small_heap || mode == Mode::partial) {
     classpath += std::string(":") + GHIDRA_MSG_STUB_JAR;
   }
   std::string bridge = std::string("-Dquor.jni.path=") + BRIDGE_PATH;
@@ -239,7 +282,9 @@ bool start_jvm(Mode mode) {
   jclass loader = find_class(env, "quor/Loader");
   if (loader == nullptr) return false;
   env->CallStaticVoidMethod(loader, env->GetStaticMethodID(loader, "load", "()V"));
-  if (env->ExceptionCheck()) {
+  if (mode == Mode::partial) {
+    g_load_error = take_exception(env);
+  } else if (env->ExceptionCheck()) {
     env->ExceptionDescribe();
     return false;
   }
@@ -255,11 +300,13 @@ int main(int argc, char** argv) {
   const Mode mode = flag == "--without-msg"  ? Mode::without_msg
                     : flag == "--own-loader" ? Mode::own_loader
                     : flag == "--small-heap" ? Mode::small_heap
+                    : flag == "--partial"    ? Mode::partial
                                              : Mode::with_msg;
   GTEST_FLAG_SET(filter, mode == Mode::with_msg      ? "WithMsg.*"
                          : mode == Mode::without_msg ? "WithoutMsg.*"
                          : mode == Mode::own_loader  ? "OwnLoader.*"
-                                                     : "SmallHeap.*");
+                         : mode == Mode::small_heap  ? "SmallHeap.*"
+                                                     : "Partial.*");
   if (!start_jvm(mode)) {
     fprintf(stderr, "could not start the JVM or load the bridge\n");
     return 1;
