@@ -45,7 +45,7 @@ struct List {
     for (int i = 0; i < n; ++i) {
       jni::LocalRef<jobject> element = get(list, i);
       if (env->ExceptionCheck() || !element) return false;
-      if (!visit(element.get())) return false;
+      if (!visit(element.get()) || env->ExceptionCheck()) return false;
     }
     return true;
   }
