@@ -31,8 +31,11 @@ bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& 
     return false;
   }
   // The temporary file sits beside the target, so the rename never crosses a
-  // file system.
-  std::string temp = path + ".XXXXXX";
+  // file system. Its name is a fixed short one, not the target's with a suffix: a
+  // target name near the file system's limit would leave the suffix no room.
+  const size_t slash = path.rfind('/');
+  std::string temp =
+      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".quor-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     QUOR::detail::log_error("DWARF editor: cannot create a file beside '{}': {}", path,

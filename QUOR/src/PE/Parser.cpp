@@ -39,6 +39,9 @@ std::optional<HeaderLocation> locate_headers(const Reader& file) {
   return std::nullopt;
 }
 
+/// The longest long section name read from the COFF string table.
+constexpr uint64_t kMaxLongName = 4096;
+
 /// A "/123" name: the decimal offset of the real name in the COFF string table.
 std::optional<uint64_t> long_name_offset(const std::string& name) {
   if (name.size() < 2 || name[0] != '/') return std::nullopt;
@@ -78,14 +81,25 @@ Binary::sections_t read_sections(const Reader& file, uint64_t table, uint16_t de
     QUOR::detail::log_debug("PE: section table at 0x{:x} holds {} of {} sections", table, count,
                             declared);
   }
+  // Many headers may name one long string: the long names together may not take
+  // more than twice the file, so that hostile tables cannot multiply it.
+  uint64_t name_budget = 2 * file.size();
   Binary::sections_t out;
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t at = table + i * layout::SECTION_HEADER_SIZE;
     char raw_name[layout::SECTION_NAME_SIZE + 1] = {};
     file.read_bytes(at, raw_name, layout::SECTION_NAME_SIZE);
     std::string name(raw_name);
-    if (auto name_at = long_name_offset(name); name_at && string_table) {
-      if (auto full = file.read_cstring(*string_table + *name_at)) name = *full;
+    if (auto name_at = long_name_offset(name); name_at && string_table && name_budget > 0) {
+      if (auto full = file.read_cstring(*string_table + *name_at,
+                                        std::min<uint64_t>(name_budget, kMaxLongName))) {
+        name = *full;
+        name_budget -= std::min<uint64_t>(name_budget, name.size() + 1);
+        if (name_budget == 0) {
+          QUOR::detail::log_debug(
+              "PE: section names exceed twice the file's size; the rest keep their short names");
+        }
+      }
     }
     auto field = [&](uint64_t offset) { return file.read<uint32_t>(at + offset).value_or(0); };
     out.push_back(std::make_unique<Section>(

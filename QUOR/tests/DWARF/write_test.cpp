@@ -140,4 +140,18 @@ TEST(Write, ReplacesAnExistingTargetWholeAndLeavesNoTemporary) {
                 fs::perms::others_read);
 }
 
+// A name as long as the file system allows (NAME_MAX, 255 bytes) leaves no room for a
+// suffix: the temporary file beside it must still be nameable.
+TEST(Write, WritesATargetWhoseNameIsAsLongAsAllowed) {
+  const fs::path dir = empty_folder("write-long-name");
+  const std::string name(255, 'n');
+  LogCapture log;
+  small_editor()->write((dir / name).string());
+  EXPECT_EQ(log.text(), "");
+  EXPECT_EQ(listing(dir), std::vector<std::string>{name});
+  EXPECT_EQ(contents(dir / name).substr(0, 4),
+            "\x7f"
+            "ELF");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // object, never a read outside the file, never a blowup. Run under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "PE/crafted.hpp"
@@ -153,6 +154,34 @@ TEST(Malformed, EntriesSharingAHugeRecordDoNotMultiplyIt) {
   const auto& last = static_cast<const UnpackedFunction&>(list[entries - 1]);
   EXPECT_EQ(last.xdata_rva(), DATA_RVA + xdata);
   EXPECT_TRUE(last.unwind_code().empty());
+}
+
+// Section headers may all name one long string of the COFF string table; the names
+// they get stay within a small multiple of the file instead of growing with headers
+// times length.
+TEST(Malformed, ManySectionsNamingOneLongStringStayBounded) {
+  constexpr uint64_t table = OPTIONAL_HEADER + 240, count = 2000, length = 4000;
+  constexpr uint64_t strings = table + count * 40;
+  auto bytes = build(CraftedImage{});
+  put16(bytes, COFF_HEADER + 2, count);
+  put32(bytes, COFF_HEADER + 8, strings);  // PointerToSymbolTable; no symbols
+  put32(bytes, COFF_HEADER + 12, 0);
+  bytes.resize(strings);
+  std::fill(bytes.begin() + table, bytes.end(), 0);
+  for (uint64_t i = 0; i < count; ++i) put16(bytes, table + 40 * i, '/' | '4' << 8);  // "/4"
+  put32(bytes, strings, 4 + length + 1);  // the string table's size, then the one name
+  bytes.resize(strings + 4 + length, 'a');
+  bytes.push_back(0);
+
+  auto binary = Parser::parse(bytes);
+  ASSERT_NE(binary, nullptr);
+  ASSERT_EQ(binary->nb_sections(), count);
+  EXPECT_EQ(binary->sections()[0].name(), std::string(length, 'a'));
+  uint64_t total = 0;
+  for (auto& section : binary->sections()) total += section.name().size();
+  // The short names, at most eight bytes each, come on top.
+  EXPECT_LE(total, 2 * bytes.size() + 8 * count);
+  walk(*binary);
 }
 
 TEST(Malformed, NotAFile) {

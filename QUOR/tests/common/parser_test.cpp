@@ -4,13 +4,20 @@
 // are the real one with a field changed.
 #include "QUOR/Parser.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <utility>
 
+#include "QUOR/ELF.hpp"
 #include "QUOR/MachO.hpp"
+#include "QUOR/PE.hpp"
 #include "common/case_name.hpp"
 #include "common/toolchain.hpp"
 
@@ -131,5 +138,32 @@ TEST_P(GenericParser, HandsEachFileToTheParserOfItsFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GenericParser, ::testing::ValuesIn(kRows), CaseName());
+
+// Opening a FIFO for reading waits for a writer, which may never come: a named pipe
+// where a file was expected must be refused at once, by every entry point that takes
+// a path. Should a call block all the same, the test reports it and then opens the
+// pipe for writing itself, so that the call returns and the test ends.
+TEST(GenericParser, RefusesANamedPipeWithoutWaitingForAWriter) {
+  const std::string fifo = scratch_path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto verdicts = std::async(std::launch::async, [&] {
+    return std::vector<bool>{QUOR::ELF::is_elf(fifo),
+                             QUOR::MachO::is_macho(fifo),
+                             QUOR::MachO::is_fat(fifo),
+                             QUOR::PE::is_pe(fifo),
+                             QUOR::Parser::parse(fifo) != nullptr,
+                             QUOR::ELF::Parser::parse(fifo) != nullptr,
+                             QUOR::MachO::Parser::parse(fifo) != nullptr,
+                             QUOR::PE::Parser::parse(fifo) != nullptr};
+  });
+  if (verdicts.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "a call on a named pipe waits for a writer";
+    while (verdicts.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+  }
+  EXPECT_EQ(verdicts.get(), std::vector<bool>(8, false));
+}
 
 }  // namespace
