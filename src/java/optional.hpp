@@ -79,10 +79,4 @@ struct Optional {
   }
 };
 
-/// Either OptionalLong/OptionalInt.of(*value) or empty(), for a QUOR optional field.
-template <class OptionalType, class Value>
-jobject optional_of(const Value* value) {
-  return value ? OptionalType::of(*value) : OptionalType::empty();
-}
-
 }  // namespace java::util

@@ -48,8 +48,6 @@ class ThreadGuard {
   ThreadGuard(const ThreadGuard&) = delete;
   ThreadGuard& operator=(const ThreadGuard&) = delete;
 
-  /// Whether this thread has a usable environment (attaching may fail).
-  static bool Ok() { return detail::tls_state.env != nullptr; }
 
  private:
   static void Enter() noexcept;

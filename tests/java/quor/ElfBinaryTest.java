@@ -102,7 +102,6 @@ class ElfBinaryTest {
 
   @Test
   void exhaustedIteratorReturnsNullWithoutAdvancing() {
-    Path dir;
     try (Binary binary = Binary.parse(Files.systemElf())) {
       Binary.RelocationsIterator it = binary.getRelocations();
       int n = 0;
