@@ -13,4 +13,4 @@ export PATH="$JAVA_HOME/bin:$PATH"
 
 build_dir="${QUOR_BUILD_DIR:-$quor_root/build}"
 asan_dir="${QUOR_ASAN_BUILD_DIR:-$quor_root/build-asan}"
-jobs="$(nproc)"
+jobs="${QUOR_JOBS:-$(nproc)}"
