@@ -5,85 +5,80 @@
 #include "DWARF/byte_writer.hpp"
 
 namespace QUOR::dwarf::detail {
-namespace {
 
-struct Placed {
-  uint32_t name;  // offset in .shstrtab
-  uint32_t type;
-  uint64_t offset;
-  uint64_t size;
-};
+uint64_t elf_header_size(const ElfTarget& target) {
+  return target.is_64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
+}
 
-}  // namespace
-
-std::vector<uint8_t> elf_file(const ElfTarget& target, const std::vector<Section>& sections) {
-  const bool is_64 = target.is_64;
-  const unsigned word = is_64 ? 8 : 4;
-  const uint16_t ehsize = is_64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
-  const uint16_t shentsize = is_64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
+ElfTrailer elf_trailer(const ElfTarget& target, const std::vector<PlacedSection>& sections,
+                       uint64_t end) {
+  const unsigned word = target.is_64 ? 8 : 4;
+  const unsigned entry_size = target.is_64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
   ByteWriter out(target.big_endian);
 
-  // The contents first, right after the header; the section table last.
-  out.bytes().resize(ehsize);
-  std::vector<Placed> placed;
-  ByteWriter names(target.big_endian);
-  names.u8(0);
-  for (const Section& section : sections) {
-    placed.push_back(
-        {static_cast<uint32_t>(names.size()), SHT_PROGBITS, out.size(), section.bytes.size()});
-    names.cstring(section.name);
-    out.append(section.bytes);
+  // .shstrtab: the empty name, then one name per section, then its own.
+  out.u8(0);
+  std::vector<uint32_t> names;
+  for (const PlacedSection& section : sections) {
+    names.push_back(static_cast<uint32_t>(out.size()));
+    out.cstring(section.name);
   }
-  placed.push_back({static_cast<uint32_t>(names.size()), SHT_STRTAB, out.size(), 0});
-  names.cstring(".shstrtab");
-  placed.back().size = names.size();
-  out.append(names.bytes());
-  out.pad_to(word);
-  const uint64_t shoff = out.size();
-  const uint16_t shnum = static_cast<uint16_t>(placed.size() + 1);
+  const auto shstrtab_name = static_cast<uint32_t>(out.size());
+  out.cstring(".shstrtab");
+  const uint64_t shstrtab_size = out.size();
+  while ((end + out.size()) % word) out.u8(0);
+  const uint64_t table = end + out.size();
 
-  // The section table: the null entry, then one per section.
-  out.bytes().resize(out.size() + shentsize, 0);
-  for (const Placed& p : placed) {
-    out.u32(p.name);
-    out.u32(p.type);
+  // The section table: the null entry, then one per section, .shstrtab last.
+  out.zeros(entry_size);
+  auto entry = [&](uint32_t name, uint32_t type, uint64_t offset, uint64_t size) {
+    out.u32(name);
+    out.u32(type);
     out.fixed(0, word);  // sh_flags: nothing is loaded
     out.fixed(0, word);  // sh_addr
-    out.fixed(p.offset, word);
-    out.fixed(p.size, word);
+    out.fixed(offset, word);
+    out.fixed(size, word);
     out.u32(0);          // sh_link
     out.u32(0);          // sh_info
     out.fixed(1, word);  // sh_addralign
     out.fixed(0, word);  // sh_entsize
+  };
+  for (size_t i = 0; i < sections.size(); ++i) {
+    entry(names[i], SHT_PROGBITS, sections[i].offset, sections[i].size);
   }
+  entry(shstrtab_name, SHT_STRTAB, end, shstrtab_size);
+  return {out.to_vector(), table, static_cast<uint16_t>(sections.size() + 2)};
+}
 
-  // The header, written over its placeholder.
+std::vector<uint8_t> elf_header(const ElfTarget& target, const ElfTrailer& trailer) {
+  const bool is_64 = target.is_64;
+  const unsigned word = is_64 ? 8 : 4;
   ByteWriter header(target.big_endian);
-  header.bytes() = {ELFMAG0,
-                    ELFMAG1,
-                    ELFMAG2,
-                    ELFMAG3,
-                    static_cast<uint8_t>(is_64 ? ELFCLASS64 : ELFCLASS32),
-                    static_cast<uint8_t>(target.big_endian ? ELFDATA2MSB : ELFDATA2LSB),
-                    EV_CURRENT,
-                    ELFOSABI_NONE};
-  header.bytes().resize(EI_NIDENT, 0);
+  const uint8_t ident[] = {ELFMAG0,
+                           ELFMAG1,
+                           ELFMAG2,
+                           ELFMAG3,
+                           static_cast<uint8_t>(is_64 ? ELFCLASS64 : ELFCLASS32),
+                           static_cast<uint8_t>(target.big_endian ? ELFDATA2MSB : ELFDATA2LSB),
+                           EV_CURRENT,
+                           ELFOSABI_NONE};
+  header.append(ident, sizeof ident);
+  header.zeros(EI_NIDENT - sizeof ident);
   header.u16(ET_REL);
   header.u16(target.machine);
   header.u32(EV_CURRENT);
   header.fixed(0, word);  // e_entry
   header.fixed(0, word);  // e_phoff
-  header.fixed(shoff, word);
+  header.fixed(trailer.section_table, word);
   // Arm tools want the EABI version of the files they combine.
   header.u32(target.machine == EM_ARM ? EF_ARM_EABI_VER5 : 0);
-  header.u16(ehsize);
+  header.u16(static_cast<uint16_t>(elf_header_size(target)));
   header.u16(0);  // e_phentsize
   header.u16(0);  // e_phnum
-  header.u16(shentsize);
-  header.u16(shnum);
-  header.u16(static_cast<uint16_t>(shnum - 1));  // .shstrtab is last
-  std::copy(header.bytes().begin(), header.bytes().end(), out.bytes().begin());
-  return std::move(out.bytes());
+  header.u16(is_64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr));
+  header.u16(trailer.section_count);
+  header.u16(static_cast<uint16_t>(trailer.section_count - 1));  // .shstrtab is last
+  return header.to_vector();
 }
 
 }  // namespace QUOR::dwarf::detail
