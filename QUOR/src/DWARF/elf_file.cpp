@@ -68,14 +68,15 @@ std::vector<uint8_t> elf_file(const ElfTarget& target, const std::vector<Section
 
   // The header, written over its placeholder.
   ByteWriter header(target.big_endian);
-  header.bytes() = {0x7f,
-                    'E',
-                    'L',
-                    'F',
-                    static_cast<uint8_t>(is_64 ? ELF::ELF_CLASS::ELF64 : ELF::ELF_CLASS::ELF32),
-                    static_cast<uint8_t>(target.big_endian ? ELF::ELF_DATA::MSB : ELF::ELF_DATA::LSB),
-                    kEVCurrent,
-                    0};  // ELFOSABI_NONE
+  header.bytes() = {
+      0x7f,
+      'E',
+      'L',
+      'F',
+      static_cast<uint8_t>(is_64 ? ELF::ELF_CLASS::ELF64 : ELF::ELF_CLASS::ELF32),
+      static_cast<uint8_t>(target.big_endian ? ELF::ELF_DATA::MSB : ELF::ELF_DATA::LSB),
+      kEVCurrent,
+      0};  // ELFOSABI_NONE
   header.bytes().resize(kIdentSize, 0);
   header.u16(static_cast<uint16_t>(ELF::E_TYPE::REL));
   header.u16(target.machine);

@@ -12,8 +12,8 @@ std::optional<std::wstring> widen(const std::string& text) {
   if (text.empty()) return std::wstring();
   if (text.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
   const int size = static_cast<int>(text.size());
-  const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size,
-                                         nullptr, 0);
+  const int wide =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
   if (wide <= 0) return std::nullopt;
   std::wstring out(static_cast<size_t>(wide), L'\0');
   ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, out.data(), wide);
@@ -47,8 +47,7 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   LARGE_INTEGER size{};
   // Pipes, consoles and devices are not disk files; folders do not open this way.
-  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) ||
-      size.QuadPart < 0) {
+  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) || size.QuadPart < 0) {
     ::CloseHandle(file);
     return std::nullopt;
   }
