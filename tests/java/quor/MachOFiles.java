@@ -23,13 +23,13 @@ import java.util.stream.Stream;
  * JVM by the same builders (quor_macho_fixtures) into a folder of this JVM's own,
  * and the llvm tools that read them back.
  */
-final class MachOFiles {
+public final class MachOFiles {
   private MachOFiles() {}
 
   private static Map<String, String> made;
 
   /** The path of fixture {@code name}; skips the test when the toolchain cannot make it. */
-  static String require(String name) {
+  public static String require(String name) {
     String path = made().get(name);
     assumeTrue(path != null, "the toolchain cannot make " + name);
     return path;

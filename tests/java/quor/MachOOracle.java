@@ -7,7 +7,7 @@ import java.util.List;
 import java.util.Map;
 
 /** What llvm-objdump and llvm-readobj read of a Mach-O file. */
-final class MachOOracle {
+public final class MachOOracle {
   private MachOOracle() {}
 
   /** The header fields of a thin file, the subtype with its capability byte. */
@@ -40,7 +40,7 @@ final class MachOOracle {
   }
 
   /** The cputype of each fat_arch entry, in fat-header order. */
-  static List<Integer> fatCpuTypes(String path) throws IOException {
+  public static List<Integer> fatCpuTypes(String path) throws IOException {
     List<String> lines = MachOFiles.run(List.of(MachOFiles.program("quor.test.llvm-objdump"),
         "--macho", "--universal-headers", "--non-verbose", path));
     List<Integer> types = new ArrayList<>();

@@ -13,6 +13,9 @@ final class FileInfo {
     if (quor.elf.Utils.isELF(path)) {
       return printElf(path, verbose, out, err);
     }
+    if (quor.macho.Utils.isMachO(path)) {
+      return printMachO(path, out, err);
+    }
     out.println("  format: unknown");
     return false;
   }
@@ -25,7 +28,7 @@ final class FileInfo {
         err.println(path + ": malformed ELF file");
         return false;
       }
-      printBinary(binary, out);
+      printBinary(binary, "  ", out);
       long count = 0;
       try (quor.elf.Binary.RelocationsIterator it = binary.getRelocations()) {
         while (it.hasNext()) {
@@ -46,10 +49,39 @@ final class FileInfo {
     }
   }
 
-  private static void printBinary(quor.generic.Binary binary, PrintStream out) {
-    out.printf("  image base: 0x%x%n", binary.getImageBase());
+  /** Every image of a thin or fat file, in the order of the fat header. */
+  private static boolean printMachO(String path, PrintStream out, PrintStream err) {
+    boolean fat = quor.macho.Utils.isFat(path);
+    out.println("  format: Mach-O" + (fat ? " (fat)" : ""));
+    try (quor.macho.FatBinary binaries = quor.macho.FatBinary.parse(path)) {
+      if (binaries == null) {
+        err.println(path + ": malformed Mach-O file");
+        return false;
+      }
+      int index = 0;
+      try (quor.macho.FatBinary.Iterator it = binaries.iterator()) {
+        while (it.hasNext()) {
+          try (quor.macho.Binary binary = it.next();
+              quor.macho.Header header = binary.getHeader()) {
+            out.println("  binary " + index++ + ":");
+            out.println("    cpu type: " + header.getCpuType());
+            out.printf("    cpu subtype: 0x%x%n", header.getCpuSubType());
+            out.println("    file type: " + header.getFileType());
+            printBinary(binary, "    ", out);
+          }
+        }
+      }
+      return true;
+    } catch (RuntimeException e) {
+      err.println(path + ": " + e);
+      return false;
+    }
+  }
+
+  private static void printBinary(quor.generic.Binary binary, String indent, PrintStream out) {
+    out.printf("%simage base: 0x%x%n", indent, binary.getImageBase());
     OptionalLong start = binary.offsetToVirtualAddress(0, 0);
-    out.println("  file offset 0 maps to: "
+    out.println(indent + "file offset 0 maps to: "
         + (start.isPresent() ? String.format("0x%x", start.getAsLong()) : "nothing"));
   }
 }
