@@ -2,11 +2,12 @@
 // QUOR enumeration values to Java enum constants, by name: the constant that the
 // Java enum's valueOf finds for the name QUOR's to_string gives the value. So the
 // Java enum needs a constant for every name to_string can produce (UNKNOWN
-// included), in any order.
+// included), in any order. The opposite direction, by ordinal, is java/enum.hpp.
 #include <jni.h>
 
 #include <cstddef>
 
+#include "accessors.hpp"
 #include "java/string.hpp"
 #include "jni/class.hpp"
 #include "jni/class_ref.hpp"
@@ -50,6 +51,14 @@ struct JNIEnum {
     if (!name) return nullptr;
     return env->CallStaticObjectMethod(cls, value_of, name.get());
   }
+};
+
+/// getter<Handle, &Q::kind, SomeJNIEnum>: the constant of the value's name.
+template <class E, jni::metaprogramming::StringLiteral kName>
+struct java_result<JNIEnum<E, kName>> {
+  using type = jobject;
+  static jobject absent() { return nullptr; }
+  static jobject from(E value) { return JNIEnum<E, kName>::from(value); }
 };
 
 }  // namespace quor_jni

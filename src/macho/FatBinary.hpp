@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "QUOR/MachO/FatBinary.hpp"
+#include "accessors.hpp"
 #include "handle.hpp"
 #include "iterator.hpp"
 #include "jni/class.hpp"
 #include "macho/Binary.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni::macho {
 
@@ -18,7 +20,8 @@ class FatBinary {
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, "impl">;
 
-  /// quor.macho.FatBinary$Iterator over the images, in fat-header order.
+  /// quor.macho.FatBinary$Iterator over the images, in fat-header order; each one
+  /// becomes a quor.macho.Binary borrowing it.
   class Iterator {
    public:
     static constexpr jni::Class kClass{"quor/macho/FatBinary$Iterator", jni::Constructor{"(J)V"},
@@ -26,18 +29,24 @@ class FatBinary {
     using Walk = quor_jni::Iterator<Iterator, QUOR::MachO::FatBinary::it_binaries, Binary, "impl">;
 
     static bool register_natives(JNIEnv* env);
-    static void jni_destroy(JNIEnv* env, jobject self);
 
-    static const JNINativeMethod NATIVE_METHODS[3];
+    static inline const auto NATIVE_METHODS =
+        natives(native<"hasNext", "()Z", &Walk::jni_has_next>(),
+                native<"next", "()Lquor/macho/Binary;", &Walk::jni_next>(),
+                native<"destroy", "()V", &Walk::jni_destroy>());
   };
 
   static bool register_natives(JNIEnv* env);
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
-  static jobject jni_iterator(JNIEnv* env, jobject self);
-  static void jni_destroy(JNIEnv* env, jobject self);
+  static constexpr auto jni_iterator =
+      getter<Handle, &QUOR::MachO::FatBinary::binaries, Iterator::Walk>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static const JNINativeMethod NATIVE_METHODS[3];
+  static inline const auto NATIVE_METHODS = natives(
+      static_native<"parse", "(Ljava/lang/String;)Lquor/macho/FatBinary;", &FatBinary::jni_parse>(),
+      native<"iterator", "()Lquor/macho/FatBinary$Iterator;", jni_iterator>(),
+      native<"destroy", "()V", jni_destroy>());
 };
 
 }  // namespace quor_jni::macho

@@ -2,19 +2,11 @@
 
 #include "QUOR/MachO/utils.hpp"
 #include "java/string.hpp"
-#include "native_method.hpp"
 #include "registration.hpp"
 
 namespace quor_jni::macho {
 
-const JNINativeMethod Utils::NATIVE_METHODS[2] = {
-    native<"isMachO", "(Ljava/lang/String;)Z", &Utils::jni_is_macho>(),
-    native<"isFat", "(Ljava/lang/String;)Z", &Utils::jni_is_fat>(),
-};
-
-bool Utils::register_natives(JNIEnv* env) {
-  return register_table<kClass>(env, NATIVE_METHODS) && log_registered(kClass.name);
-}
+bool Utils::register_natives(JNIEnv* env) { return register_class<Utils>(env); }
 
 jboolean Utils::jni_is_macho(JNIEnv* env, jclass, jstring path) {
   auto native_path = java::lang::to_native_string(env, path);

@@ -2,6 +2,7 @@
 #include <jni.h>
 
 #include "jni/class.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni::macho {
 
@@ -14,7 +15,9 @@ class Utils {
   static jboolean jni_is_macho(JNIEnv* env, jclass cls, jstring path);
   static jboolean jni_is_fat(JNIEnv* env, jclass cls, jstring path);
 
-  static const JNINativeMethod NATIVE_METHODS[2];
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"isMachO", "(Ljava/lang/String;)Z", &Utils::jni_is_macho>(),
+              static_native<"isFat", "(Ljava/lang/String;)Z", &Utils::jni_is_fat>());
 };
 
 }  // namespace quor_jni::macho
