@@ -20,7 +20,6 @@ import quor.macho.FatBinary;
 import quor.macho.Header;
 import quor.macho.Header.CpuType;
 import quor.macho.Utils;
-import quor.testing.Probe;
 
 /** Fat files (32- and 64-bit fat headers) and their iterators. */
 class FatBinaryTest {
@@ -194,14 +193,7 @@ class FatBinaryTest {
         }
       }
     };
-    round.run(); // warm up the JVM's own native allocations
-    round.run();
-    long before = Probe.mallocInUse();
-    for (int i = 0; i < 5; i++) {
-      round.run();
-    }
-    long grown = Probe.mallocInUse() - before;
     // 500 rounds of three images: one leaked image each would be megabytes.
-    assertTrue(grown < 512 * 1024, "native heap grew by " + grown + " bytes");
+    NativeHeap.assertRoundsDoNotGrow(round);
   }
 }

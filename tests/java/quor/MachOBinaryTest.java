@@ -121,22 +121,16 @@ class MachOBinaryTest {
     }
   }
 
-  /** The format-independent parser reads these too; they are not Mach-O binaries. */
+  /**
+   * The format-independent parser reads ELF and PE files too, and a class file has
+   * the fat header's magic: none of them is a Mach-O or fat file.
+   */
   @ParameterizedTest
-  @ValueSource(strings = {"program.elf.o", "program.exe"})
-  void elfAndPeFilesAreNotMachO(String name) {
+  @ValueSource(strings = {"program.elf.o", "program.exe", "Probe.class"})
+  void otherFormatsAreNotMachO(String name) {
     String path = MachOFiles.require(name);
     assertFalse(Utils.isMachO(path));
     assertFalse(Utils.isFat(path));
-    assertNull(Binary.parse(path));
-    assertNull(FatBinary.parse(path));
-  }
-
-  @Test
-  void aJavaClassFileIsNotAFatFile() {
-    String path = MachOFiles.require("Probe.class"); // its magic is the fat header's
-    assertFalse(Utils.isFat(path));
-    assertFalse(Utils.isMachO(path));
     assertNull(Binary.parse(path));
     assertNull(FatBinary.parse(path));
   }

@@ -1,5 +1,6 @@
 package quor;
 
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 
@@ -29,21 +30,23 @@ class MachONamesTest {
     return IntStream.concat(IntStream.range(0, 256), IntStream.of(-1, 0x80000000)).toArray();
   }
 
+  /** No value lacks a constant, and every constant is some value's name. */
+  static <E extends Enum<E>> void assertNamesEveryConstant(Class<E> type, E[] got) {
+    Arrays.stream(got).forEach(c -> assertNotNull(c));
+    assertEquals(EnumSet.allOf(type), Set.copyOf(Arrays.asList(got)));
+  }
+
   @Test
   void everyCpuTypeHasAConstantAndEveryConstantAName() {
-    CpuType[] got = Probe.cpuTypes(cpuTypeCandidates());
-    Arrays.stream(got).forEach(c -> assertNotNull(c));
-    assertEquals(EnumSet.allOf(CpuType.class), Set.copyOf(Arrays.asList(got)));
-    assertEquals(CpuType.UNKNOWN, Probe.cpuTypes(new int[] {0})[0]);
-    assertEquals(CpuType.ANY, Probe.cpuTypes(new int[] {-1})[0]);
+    assertNamesEveryConstant(CpuType.class, Probe.cpuTypes(cpuTypeCandidates()));
+    assertArrayEquals(new CpuType[] {CpuType.UNKNOWN, CpuType.ANY, CpuType.ARM64_32},
+        Probe.cpuTypes(new int[] {0, -1, 0x0200000C}));
   }
 
   @Test
   void everyFileTypeHasAConstantAndEveryConstantAName() {
-    FileType[] got = Probe.fileTypes(fileTypeCandidates());
-    Arrays.stream(got).forEach(c -> assertNotNull(c));
-    assertEquals(EnumSet.allOf(FileType.class), Set.copyOf(Arrays.asList(got)));
-    assertEquals(FileType.UNKNOWN, Probe.fileTypes(new int[] {0})[0]);
-    assertEquals(FileType.GPU_DYLIB, Probe.fileTypes(new int[] {0xE})[0]);
+    assertNamesEveryConstant(FileType.class, Probe.fileTypes(fileTypeCandidates()));
+    assertArrayEquals(new FileType[] {FileType.UNKNOWN, FileType.GPU_DYLIB},
+        Probe.fileTypes(new int[] {0, 0xE}));
   }
 }
