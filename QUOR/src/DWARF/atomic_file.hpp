@@ -1,47 +1,35 @@
 #pragma once
-// Replacing a file atomically: the new contents go to a temporary file in the
-// target's own folder, which is renamed over the target once it is complete, so
-// the target is always either the old file or the whole new one.
+// The debug file replacing its target atomically (common/file_io.hpp's
+// Replacement), as an Output of the encoder that logs what fails.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "DWARF/output.hpp"
+#include "common/file_io.hpp"
 
 namespace QUOR::dwarf::detail {
 
 class AtomicFile final : public Output {
  public:
-  /// A temporary file beside the file that `path` names, or nothing (logged) when
-  /// the target cannot be replaced. A symlink is followed to the file it names, so
-  /// that file is replaced and the link kept; a target that exists and is not a
-  /// regular file (a device, a FIFO, a socket, a folder) is refused and left alone.
+  /// A new file for `path`, or nothing (logged) when the target cannot be replaced:
+  /// see io::Replacement for the symlinks, the kinds of file refused and the
+  /// permissions kept.
   static std::unique_ptr<AtomicFile> create(const std::string& path);
 
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-  /// Without commit(): removes the temporary file; the target is untouched.
-  ~AtomicFile() override;
+  explicit AtomicFile(QUOR::detail::io::Replacement file) : file_(std::move(file)) {}
 
   bool write_at(uint64_t offset, const uint8_t* data, size_t size) override;
 
-  /// Flushes the temporary file and renames it over the target. It gets the
-  /// permission bits of the file it replaces, or for a new file 0666 less the
-  /// process umask. False (logged) on failure, the target then untouched.
+  /// Puts the new file in the target's place; false (logged) on failure, the
+  /// target then untouched. Without a commit the target is left as it was.
   bool commit();
 
  private:
-  AtomicFile(std::string target, std::string temp, int fd, bool replaces, uint32_t mode,
-             uint32_t uid, uint32_t gid);
-  bool fail(const char* step, int error);
+  bool report(const std::optional<QUOR::detail::io::WriteFailure>& failure);
 
-  std::string target_;  // the file replaced: `path` with its symlinks followed
-  std::string temp_;
-  int fd_;
-  bool replaces_;  // the target exists: its mode and owner are carried over
-  uint32_t mode_;  // its permission bits
-  uint32_t uid_, gid_;
+  QUOR::detail::io::Replacement file_;
   bool failed_ = false;
 };
 

@@ -1,19 +1,31 @@
 #include "DWARF/elf_file.hpp"
 
-#include <elf.h>
-
 #include "DWARF/byte_writer.hpp"
+#include "ELF/layout.hpp"
+#include "QUOR/ELF/enums.hpp"
 
 namespace QUOR::dwarf::detail {
+namespace {
 
-uint64_t elf_header_size(const ElfTarget& target) {
-  return target.is_64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
+// The few ELF numbers a relocatable debug file needs, from QUOR's own ELF
+// definitions (a system <elf.h> is not everywhere).
+constexpr uint8_t kEVCurrent = 1;
+constexpr uint8_t kIdentSize = 16;
+constexpr uint32_t kArmEabiVersion5 = 0x05000000;
+constexpr uint32_t kProgbits = static_cast<uint32_t>(ELF::SECTION_TYPES::PROGBITS);
+constexpr uint32_t kStrtab = static_cast<uint32_t>(ELF::SECTION_TYPES::STRTAB);
+
+const auto& sizes_of(const ElfTarget& target) {
+  return target.is_64 ? ELF::detail::kSizes64 : ELF::detail::kSizes32;
 }
+
+}  // namespace
+
+uint64_t elf_header_size(const ElfTarget& target) { return sizes_of(target).ehdr; }
 
 ElfTrailer elf_trailer(const ElfTarget& target, const std::vector<PlacedSection>& sections,
                        uint64_t end) {
   const unsigned word = target.is_64 ? 8 : 4;
-  const unsigned entry_size = target.is_64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
   ByteWriter out(target.big_endian);
 
   // .shstrtab: the empty name, then one name per section, then its own.
@@ -30,7 +42,7 @@ ElfTrailer elf_trailer(const ElfTarget& target, const std::vector<PlacedSection>
   const uint64_t table = end + out.size();
 
   // The section table: the null entry, then one per section, .shstrtab last.
-  out.zeros(entry_size);
+  out.zeros(sizes_of(target).shdr);
   auto entry = [&](uint32_t name, uint32_t type, uint64_t offset, uint64_t size) {
     out.u32(name);
     out.u32(type);
@@ -44,9 +56,9 @@ ElfTrailer elf_trailer(const ElfTarget& target, const std::vector<PlacedSection>
     out.fixed(0, word);  // sh_entsize
   };
   for (size_t i = 0; i < sections.size(); ++i) {
-    entry(names[i], SHT_PROGBITS, sections[i].offset, sections[i].size);
+    entry(names[i], kProgbits, sections[i].offset, sections[i].size);
   }
-  entry(shstrtab_name, SHT_STRTAB, end, shstrtab_size);
+  entry(shstrtab_name, kStrtab, end, shstrtab_size);
   return {out.to_vector(), table, static_cast<uint16_t>(sections.size() + 2)};
 }
 
@@ -54,28 +66,29 @@ std::vector<uint8_t> elf_header(const ElfTarget& target, const ElfTrailer& trail
   const bool is_64 = target.is_64;
   const unsigned word = is_64 ? 8 : 4;
   ByteWriter header(target.big_endian);
-  const uint8_t ident[] = {ELFMAG0,
-                           ELFMAG1,
-                           ELFMAG2,
-                           ELFMAG3,
-                           static_cast<uint8_t>(is_64 ? ELFCLASS64 : ELFCLASS32),
-                           static_cast<uint8_t>(target.big_endian ? ELFDATA2MSB : ELFDATA2LSB),
-                           EV_CURRENT,
-                           ELFOSABI_NONE};
+  const uint8_t ident[] = {
+      0x7f,
+      'E',
+      'L',
+      'F',
+      static_cast<uint8_t>(is_64 ? ELF::ELF_CLASS::ELF64 : ELF::ELF_CLASS::ELF32),
+      static_cast<uint8_t>(target.big_endian ? ELF::ELF_DATA::MSB : ELF::ELF_DATA::LSB),
+      kEVCurrent,
+      0};  // ELFOSABI_NONE
   header.append(ident, sizeof ident);
-  header.zeros(EI_NIDENT - sizeof ident);
-  header.u16(ET_REL);
+  header.zeros(kIdentSize - sizeof ident);
+  header.u16(static_cast<uint16_t>(ELF::E_TYPE::REL));
   header.u16(target.machine);
-  header.u32(EV_CURRENT);
+  header.u32(kEVCurrent);
   header.fixed(0, word);  // e_entry
   header.fixed(0, word);  // e_phoff
   header.fixed(trailer.section_table, word);
   // Arm tools want the EABI version of the files they combine.
-  header.u32(target.machine == EM_ARM ? EF_ARM_EABI_VER5 : 0);
-  header.u16(static_cast<uint16_t>(elf_header_size(target)));
+  header.u32(target.machine == static_cast<uint16_t>(ELF::ARCH::ARM) ? kArmEabiVersion5 : 0);
+  header.u16(sizes_of(target).ehdr);
   header.u16(0);  // e_phentsize
   header.u16(0);  // e_phnum
-  header.u16(is_64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr));
+  header.u16(sizes_of(target).shdr);
   header.u16(trailer.section_count);
   header.u16(static_cast<uint16_t>(trailer.section_count - 1));  // .shstrtab is last
   return header.to_vector();

@@ -96,8 +96,8 @@ TEST_P(RefusedTarget, IsLeftAloneAndReported) {
   for (const fs::path& path : {target, dir / "link"}) {
     LogCapture log;
     EXPECT_FALSE(small_editor()->write(path.string())) << path;
-    EXPECT_NE(log.text().find("error|DWARF editor: '" + target.string() +
-                              "' is not a regular file; it is left alone"),
+    EXPECT_NE(log.text().find("error|DWARF editor: cannot replace '" + path.string() +
+                              "': not a regular file; it is left alone"),
               std::string::npos)
         << log.text();
     EXPECT_EQ(fs::symlink_status(target).type(), refused.type);

@@ -1,0 +1,91 @@
+#pragma once
+// The few file operations QUOR needs from the system, one implementation per
+// platform (file_io_posix.cpp, file_io_windows.cpp). Everything else in QUOR reads
+// and writes files through these, never through POSIX or Win32 calls of its own.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace QUOR::detail::io {
+
+/// A regular file open for reading. Opening never waits: a named pipe or a device
+/// is refused, not opened.
+class InputFile {
+ public:
+  /// The file at `path` (UTF-8), or nothing when it is missing, not a regular file
+  /// or cannot be opened.
+  static std::optional<InputFile> open(const std::string& path);
+
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  /// The size when the file was opened.
+  uint64_t size() const { return size_; }
+
+  /// Reads up to `count` bytes at `offset` into `out`: fewer only at the end of the
+  /// file, nothing on a read error.
+  std::optional<size_t> read_at(uint64_t offset, uint8_t* out, size_t count) const;
+
+ private:
+  InputFile(intptr_t handle, uint64_t size) : handle_(handle), size_(size) {}
+  void close();
+
+  intptr_t handle_;  // a file descriptor, or a Windows HANDLE
+  uint64_t size_;
+};
+
+/// Why writing a file failed: the step ("write", "replace", ...) and the system's
+/// reason.
+struct WriteFailure {
+  std::string step;
+  std::string reason;
+};
+
+/// A new file that takes the place of the file a path names when it is committed:
+/// it is made in the target's own folder and renamed over it, so the target is
+/// always either the old file or the whole new one.
+///
+/// The target is the file the path names: symlinks are followed, and the file at
+/// their end is replaced, the links kept. A target that exists and is not a regular
+/// file (a device, a FIFO, a socket, a folder) is refused and left alone. A
+/// replaced file keeps its permissions (POSIX permission bits, and the owner where
+/// the process may set it; Windows attributes and access lists); a new file gets
+/// the defaults of a file the process creates (0666 less the umask).
+class Replacement {
+ public:
+  /// The new file for `path` (UTF-8), or why there is none.
+  static std::optional<Replacement> create(const std::string& path, WriteFailure& failure);
+
+  Replacement(Replacement&& other) noexcept;
+  Replacement& operator=(Replacement&&) = delete;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  /// Without a commit: the new file is removed and the target left as it was.
+  ~Replacement();
+
+  /// The file that commit() replaces, its symlinks followed.
+  const std::string& target() const { return target_; }
+
+  /// Writes `size` bytes at `offset` of the new file.
+  std::optional<WriteFailure> write_at(uint64_t offset, const uint8_t* data, size_t size);
+  /// Flushes the new file to disk and puts it in the target's place.
+  std::optional<WriteFailure> commit();
+
+ private:
+  Replacement(std::string target, std::string temp, intptr_t handle, bool replaces, uint32_t mode,
+              uint32_t uid, uint32_t gid);
+  void discard();
+
+  std::string target_;
+  std::string temp_;           // UTF-8; empty once committed
+  intptr_t handle_;            // a file descriptor, or a Windows HANDLE
+  bool replaces_;              // the target exists
+  uint32_t mode_, uid_, gid_;  // the replaced file's (POSIX)
+};
+
+}  // namespace QUOR::detail::io
