@@ -1,6 +1,7 @@
 #pragma once
-// Locating a table of fixed-size entries in the file.
+// Locating and reading a table of fixed-size entries in the file.
 #include <cstdint>
+#include <type_traits>
 
 #include "ELF/layout.hpp"
 #include "common/log.hpp"
@@ -11,13 +12,50 @@ namespace QUOR::ELF::detail {
 /// logs why not, naming the table `what`.
 inline bool table_fits(const FileView& file, const char* what, uint64_t offset, uint64_t count,
                        uint64_t entry_size) {
-  const uint64_t size = file.bytes.size();
+  const uint64_t size = file.size();
   const uint64_t room = offset <= size ? size - offset : 0;
   if (QUOR::detail::cap_count(count, room, entry_size) == count) return true;
   QUOR::detail::log_error(
       "ELF {} at {:#x} ({} entries of {} bytes) runs past the end of the file ({} bytes)", what,
       offset, count, entry_size, size);
   return false;
+}
+
+/// How many bytes of a table are read at once: large tables are decoded window by
+/// window, so that a parse holds its results and one window, never a whole table.
+constexpr uint64_t kTableWindow = uint64_t{128} << 10;
+
+/// Calls `visit(entry)` for each of the `count` entries of `entry_size` bytes from
+/// `offset` (a range table_fits() accepted), reading them a window at a time, until a
+/// visitor that returns bool returns false. When the file shrank and a window comes
+/// back short, the entries it lost are not visited. Returns how many were.
+template <class Visit>
+uint64_t for_each_entry(const FileView& file, const char* what, uint64_t offset, uint64_t count,
+                        uint64_t entry_size, Visit&& visit) {
+  if (entry_size == 0) return 0;
+  const uint64_t per_window = kTableWindow / entry_size ? kTableWindow / entry_size : 1;
+  uint64_t done = 0;
+  while (done < count) {
+    const uint64_t n = count - done < per_window ? count - done : per_window;
+    const uint64_t at = offset + done * entry_size;
+    const auto window = file.read(at, n * entry_size);
+    const uint64_t got = window ? window->size() / entry_size : 0;
+    for (uint64_t i = 0; i < got; ++i) {
+      const Entry entry(window->bytes(), file.is64, at + i * entry_size);
+      if constexpr (std::is_same_v<decltype(visit(entry)), bool>) {
+        if (!visit(entry)) return done + i + 1;
+      } else {
+        visit(entry);
+      }
+    }
+    done += got;
+    if (got < n) {
+      QUOR::detail::log_error("ELF {} at {:#x}: the file ended after {} of {} entries", what,
+                              offset, done, count);
+      break;
+    }
+  }
+  return done;
 }
 
 }  // namespace QUOR::ELF::detail
