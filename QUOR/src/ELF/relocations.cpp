@@ -2,6 +2,7 @@
 // without them, through the dynamic table.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,35 @@ namespace QUOR::ELF::detail {
 namespace {
 
 using ENCODING = Relocation::ENCODING;
+
+template <class T>
+T load(const uint8_t* p, bool swap) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return swap ? QUOR::detail::byteswap(value) : value;
+}
+
+// relocation_size() for one file, remembering the last type: tables hold long runs of
+// one type.
+class SizeOf {
+ public:
+  explicit SizeOf(const FileView& file) : machine_(file.machine), is64_(file.is64) {}
+  size_t operator()(uint32_t type) {
+    if (!known_ || type != type_) {
+      type_ = type;
+      size_ = relocation_size(machine_, is64_, type);
+      known_ = true;
+    }
+    return size_;
+  }
+
+ private:
+  uint16_t machine_;
+  bool is64_;
+  bool known_ = false;
+  uint32_t type_ = 0;
+  size_t size_ = 0;
+};
 
 uint64_t entry_size_of(const FileView& file, ENCODING kind) {
   switch (kind) {
@@ -88,14 +118,33 @@ class Decoder {
     std::string what;
   };
 
+  // The hot loop of a parse: fields are loaded straight from the window, which holds
+  // whole entries only.
   void decode_rel(const Table& t) {
     const uint64_t entry_size = entry_size_of(file_, t.kind);
-    for_each_entry(file_, "relocation table", t.offset, t.count, entry_size, [&](const Entry& e) {
-      const auto [type, symbol] = split_info(e.get(rel::info));
-      const int64_t addend = t.kind == ENCODING::RELA ? e.get_signed(rel::addend) : 0;
-      out_.emplace_back(e.get(rel::offset), type, relocation_size(file_.machine, file_.is64, type),
-                        t.kind, symbol, addend);
-    });
+    const bool rela = t.kind == ENCODING::RELA;
+    const bool swap = file_.endian != QUOR::detail::Reader::host_endian();
+    const bool is64 = file_.is64;
+    SizeOf size_of(file_);
+    for_each_window(file_, "relocation table", t.offset, t.count, entry_size,
+                    [&](const QUOR::detail::Reader& bytes, uint64_t n) {
+                      const uint8_t* p = bytes.data();
+                      for (uint64_t i = 0; i < n; ++i, p += entry_size) {
+                        uint64_t offset, info;
+                        int64_t addend = 0;
+                        if (is64) {
+                          offset = load<uint64_t>(p, swap);
+                          info = load<uint64_t>(p + 8, swap);
+                          if (rela) addend = static_cast<int64_t>(load<uint64_t>(p + 16, swap));
+                        } else {
+                          offset = load<uint32_t>(p, swap);
+                          info = load<uint32_t>(p + 4, swap);
+                          if (rela) addend = static_cast<int32_t>(load<uint32_t>(p + 8, swap));
+                        }
+                        const auto [type, symbol] = split_info(info);
+                        out_.emplace_back(offset, type, size_of(type), t.kind, symbol, addend);
+                      }
+                    });
   }
 
   // r_info into (type, symbol). MIPS64 packs three types in one entry, as a 32-bit

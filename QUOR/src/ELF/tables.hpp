@@ -25,13 +25,15 @@ inline bool table_fits(const FileView& file, const char* what, uint64_t offset, 
 /// window, so that a parse holds its results and one window, never a whole table.
 constexpr uint64_t kTableWindow = uint64_t{128} << 10;
 
-/// Calls `visit(entry)` for each of the `count` entries of `entry_size` bytes from
-/// `offset` (a range table_fits() accepted), reading them a window at a time, until a
-/// visitor that returns bool returns false. When the file shrank and a window comes
-/// back short, the entries it lost are not visited. Returns how many were.
+/// Calls `visit(first, n)` for the `count` entries of `entry_size` bytes from
+/// `offset` (a range table_fits() accepted), a window at a time: `first` points at the
+/// window's first entry, of which the window holds `n` whole ones. When the file
+/// shrank and a window comes back short, the entries it lost are not visited. A
+/// visitor that returns bool stops the walk by returning false. Returns how many
+/// entries the windows held.
 template <class Visit>
-uint64_t for_each_entry(const FileView& file, const char* what, uint64_t offset, uint64_t count,
-                        uint64_t entry_size, Visit&& visit) {
+uint64_t for_each_window(const FileView& file, const char* what, uint64_t offset, uint64_t count,
+                         uint64_t entry_size, Visit&& visit) {
   if (entry_size == 0) return 0;
   const uint64_t per_window = kTableWindow / entry_size ? kTableWindow / entry_size : 1;
   uint64_t done = 0;
@@ -40,12 +42,11 @@ uint64_t for_each_entry(const FileView& file, const char* what, uint64_t offset,
     const uint64_t at = offset + done * entry_size;
     const auto window = file.read(at, n * entry_size);
     const uint64_t got = window ? window->size() / entry_size : 0;
-    for (uint64_t i = 0; i < got; ++i) {
-      const Entry entry(window->bytes(), file.is64, at + i * entry_size);
-      if constexpr (std::is_same_v<decltype(visit(entry)), bool>) {
-        if (!visit(entry)) return done + i + 1;
+    if (got > 0) {
+      if constexpr (std::is_same_v<decltype(visit(window->bytes(), got)), bool>) {
+        if (!visit(window->bytes(), got)) return done + got;
       } else {
-        visit(entry);
+        visit(window->bytes(), got);
       }
     }
     done += got;
@@ -56,6 +57,25 @@ uint64_t for_each_entry(const FileView& file, const char* what, uint64_t offset,
     }
   }
   return done;
+}
+
+/// for_each_window(), one Entry at a time; a visitor that returns bool stops the walk
+/// by returning false.
+template <class Visit>
+uint64_t for_each_entry(const FileView& file, const char* what, uint64_t offset, uint64_t count,
+                        uint64_t entry_size, Visit&& visit) {
+  return for_each_window(file, what, offset, count, entry_size,
+                         [&](const QUOR::detail::Reader& bytes, uint64_t n) {
+                           for (uint64_t i = 0; i < n; ++i) {
+                             const Entry entry(bytes, file.is64, bytes.base() + i * entry_size);
+                             if constexpr (std::is_same_v<decltype(visit(entry)), bool>) {
+                               if (!visit(entry)) return false;
+                             } else {
+                               visit(entry);
+                             }
+                           }
+                           return true;
+                         });
 }
 
 }  // namespace QUOR::ELF::detail

@@ -19,8 +19,8 @@ class Relocation : public QUOR::Relocation {
       : QUOR::Relocation(address, size),
         type_(type),
         symbol_(symbol),
-        addend_(addend),
-        encoding_(encoding) {}
+        encoding_(encoding),
+        addend_(addend) {}
 
   /// The r_type of the entry (R_X86_64_64, R_AARCH64_CALL26, ...); for an address
   /// expanded from SHT_RELR, the machine's relative type (R_X86_64_RELATIVE, ...).
