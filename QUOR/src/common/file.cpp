@@ -13,10 +13,6 @@ std::optional<std::vector<uint8_t>> read_file_range(const std::string& path, uin
   return data;
 }
 
-}  // namespace QUOR::detail
-
-namespace QUOR::detail {
-
 std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t max_size) {
   const auto file = FileReader::open(path);
   if (!file || file->size() > max_size) return std::nullopt;

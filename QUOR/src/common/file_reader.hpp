@@ -1,9 +1,9 @@
 #pragma once
 // Positioned reads of one open file: the only way QUOR's parsers reach a file. The
 // file is never mapped (a file truncated under a mapping raises SIGBUS) nor read
-// whole; each parser reads the ranges its structures live in. One implementation per
-// platform: file_reader_posix.cpp reads with pread; a Windows one reads with
-// ReadFile and an OVERLAPPED offset.
+// whole; each parser reads the ranges its structures live in. file_reader.cpp implements
+// it over the system's calls (common/file_io.hpp); tests implement it to cut a file
+// short in the middle of a parse.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
