@@ -18,9 +18,10 @@ import java.util.stream.Collectors;
 
 /**
  * llvm-dwarfdump as the oracle of the DWARF tests: runs it, and reads its
- * {@code --debug-info} output back into entries.
+ * {@code --debug-info} output back into entries. Also runs the other programs of
+ * those tests.
  */
-final class DwarfDump {
+public final class DwarfDump {
   private DwarfDump() {}
 
   /** One debugging information entry as llvm-dwarfdump prints it. */
@@ -51,17 +52,29 @@ final class DwarfDump {
   }
 
   /** The program, or a skipped test when the machine lacks it. */
-  static String tool(String property) {
+  public static String tool(String property) {
     String path = System.getProperty(property, "");
     assumeTrue(!path.isEmpty(), property + " is not set: the program is missing");
     return path;
   }
 
+  /** What the command printed on both streams, whatever its exit status. */
+  public static String output(List<String> command) throws IOException, InterruptedException {
+    return finish(command, new ProcessBuilder(command).redirectErrorStream(true).start(), false);
+  }
+
   /** What the command printed (both streams); fails the test on a non-zero status. */
-  static String run(List<String> command) throws IOException, InterruptedException {
-    Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
+  public static String run(List<String> command) throws IOException, InterruptedException {
+    return finish(command, new ProcessBuilder(command).redirectErrorStream(true).start(), true);
+  }
+
+  private static String finish(List<String> command, Process p, boolean mustSucceed)
+      throws IOException, InterruptedException {
     String text = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    assertEquals(0, p.waitFor(), String.join(" ", command) + "\n" + text);
+    int status = p.waitFor();
+    if (mustSucceed) {
+      assertEquals(0, status, String.join(" ", command) + "\n" + text);
+    }
     return text;
   }
 

@@ -4,7 +4,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -14,6 +13,7 @@ import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
+import quor.DwarfDump;
 
 /**
  * {@code quor dwarf BINARY SYMBOLS OUT} with gdb as the client: DWARF made for a
@@ -26,27 +26,6 @@ class InspectorDwarfTest {
       "static int helper(int x) { g_hidden[x & 3] = x; return x * 2 + g_message[0]; }",
       "int compute(int a, int b) { return helper(a) + b + g_counter; }",
       "int main(void) { return compute(1, 2) - 5; }", "");
-
-  static String tool(String property) {
-    String path = System.getProperty(property, "");
-    Assumptions.assumeTrue(!path.isEmpty(), property + " is not set: the program is missing");
-    return path;
-  }
-
-  /** What the command printed on both streams (gdb names what it cannot find on stderr). */
-  static String output(List<String> command) throws IOException, InterruptedException {
-    Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
-    String text = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    p.waitFor();
-    return text;
-  }
-
-  static String run(List<String> command) throws IOException, InterruptedException {
-    Process p = new ProcessBuilder(command).redirectErrorStream(true).start();
-    String text = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    assertEquals(0, p.waitFor(), String.join(" ", command) + "\n" + text);
-    return text;
-  }
 
   /** The lines of `nm -S --defined-only` that name a function or global with a size. */
   static List<String[]> sized(String nm) {
@@ -63,8 +42,8 @@ class InspectorDwarfTest {
   @ParameterizedTest(name = "{0}")
   @ValueSource(strings = {"-m64", "-m32"})
   void gdbNamesTheStrippedProgramsFunctionsAndGlobals(String flag) throws Exception {
-    String gcc = tool("quor.test.gcc");
-    String gdb = tool("quor.test.gdb");
+    String gcc = DwarfDump.tool("quor.test.gcc");
+    String gdb = DwarfDump.tool("quor.test.gdb");
     Path dir = quor.Files.work("inspector-dwarf" + flag);
     Path source = dir.resolve("program.c");
     Path program = dir.resolve("program");
@@ -77,8 +56,10 @@ class InspectorDwarfTest {
                      .start();
     String ccOutput = new String(cc.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
     Assumptions.assumeTrue(cc.waitFor() == 0, "gcc " + flag + " cannot link: " + ccOutput);
-    run(List.of(tool("quor.test.strip"), "-o", stripped.toString(), program.toString()));
-    String nm = run(List.of(tool("quor.test.nm"), "-S", "--defined-only", program.toString()));
+    DwarfDump.run(List.of(
+        DwarfDump.tool("quor.test.strip"), "-o", stripped.toString(), program.toString()));
+    String nm = DwarfDump.run(
+        List.of(DwarfDump.tool("quor.test.nm"), "-S", "--defined-only", program.toString()));
     Files.writeString(symbols, nm);
 
     InspectorTest.Run r =
@@ -94,12 +75,12 @@ class InspectorDwarfTest {
       ask.add("info address " + name);
     }
     ask.add(stripped.toString());
-    String before = output(ask);
-    assertTrue(before.contains("No symbol \"main\""), "the stripped program names nothing: " + before);
+    String before = DwarfDump.output(ask);
+    assertTrue(before.contains("No symbol \"main\""), "the stripped program named: " + before);
 
     ask.add(3, "-ex");
     ask.add(4, "add-symbol-file " + dwarf);
-    String after = run(ask);
+    String after = DwarfDump.run(ask);
     List<String[]> sized = sized(nm);
     for (String name : names) {
       String[] symbol =
@@ -147,11 +128,12 @@ class InspectorDwarfTest {
     Files.writeString(symbols, "");
     Path text = dir.resolve("not-a-binary.txt");
     Files.writeString(text, "hello");
+    Path out = dir.resolve("o");
     InspectorTest.Run r =
-        InspectorTest.run("dwarf", text.toString(), symbols.toString(), dir.resolve("o").toString());
+        InspectorTest.run("dwarf", text.toString(), symbols.toString(), out.toString());
     assertEquals(1, r.status());
     assertEquals("quor: " + text + ": not an ELF or Mach-O file" + System.lineSeparator(), r.err());
-    assertFalse(Files.exists(dir.resolve("o")));
+    assertFalse(Files.exists(out));
 
     Path missingFolder = dir.resolve("missing").resolve("out.dwarf");
     r = InspectorTest.run(
