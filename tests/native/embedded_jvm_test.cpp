@@ -212,17 +212,14 @@ std::string take_exception(JNIEnv* env) {
 TEST(Partial, ARefusedJavaSideIsLeftWithoutNativesInsteadOfDanglingOnes) {
   // quor.elf.Utils is missing: the bridge refuses to load and the JVM unloads it.
   // The natives registered before the failure must not point into the unloaded
-  // code: calling one is an UnsatisfiedLinkError, not a crash.
+  // code. Loading initialised none of our classes, so the first use of one runs
+  // its initializer, whose new attempt to load the bridge is refused again: an
+  // UnsatisfiedLinkError, not a crash.
   EXPECT_EQ(g_load_error, "java.lang.UnsatisfiedLinkError");
   JNIEnv* env = main_env();
-  jclass utils = find_class(env, "quor/Utils");
-  ASSERT_NE(utils, nullptr);
-  jmethodID get_version = env->GetStaticMethodID(utils, "getVersion", "()Lquor/Utils$Version;");
-  ASSERT_NE(get_version, nullptr);
-  jobject version = env->CallStaticObjectMethod(utils, get_version);
-  EXPECT_EQ(version, nullptr);
+  jclass utils = env->FindClass("quor/Utils");
+  EXPECT_EQ(utils, nullptr);
   EXPECT_EQ(take_exception(env), "java.lang.UnsatisfiedLinkError");
-  env->DeleteLocalRef(utils);
   // Nor may QUOR keep a logger whose sink was unloaded with the bridge.
   QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, "after the refusal");
   EXPECT_FALSE(env->ExceptionCheck());
