@@ -18,6 +18,7 @@
 #include "java/string.hpp"
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
+#include "macho/Header.hpp"
 #include "native_method.hpp"
 #include "registration.hpp"
 
@@ -72,6 +73,27 @@ struct Probe {
     return java::lang::Enum<Color>::ordinal(constant).value_or(-1);
   }
 
+  // The constants of JavaEnum that the bridge's name-based conversion gives each of
+  // `values`; null, with the exception pending, when one has none.
+  template <class JavaEnum>
+  static jobjectArray jni_enum_constants(JNIEnv* env, jclass, jintArray values) {
+    jclass cls = jni::ClassRef<JavaEnum::kClass>();
+    if (values == nullptr || cls == nullptr) return nullptr;
+    const jsize n = env->GetArrayLength(values);
+    std::vector<jint> raw(static_cast<size_t>(n));
+    env->GetIntArrayRegion(values, 0, n, raw.data());
+    jni::LocalRef<jobjectArray> out(env->NewObjectArray(n, cls, nullptr));
+    if (!out) return nullptr;
+    for (jsize i = 0; i < n; ++i) {
+      using Value = typename JavaEnum::value_type;
+      jni::LocalRef<jobject> constant(
+          JavaEnum::from(static_cast<Value>(static_cast<uint32_t>(raw[static_cast<size_t>(i)]))));
+      if (env->ExceptionCheck()) return nullptr;
+      env->SetObjectArrayElement(out.get(), i, constant.get());
+    }
+    return out.release();
+  }
+
   // Bytes the native heap holds now, for leak checks.
   static jlong jni_malloc_in_use(JNIEnv*, jclass) {
     struct mallinfo2 info = mallinfo2();
@@ -103,19 +125,22 @@ struct Probe {
     return logger ? static_cast<jint>(logger->level()) : -1;
   }
 
-  static inline const JNINativeMethod NATIVE_METHODS[] = {
-      native<"log", "(ILjava/lang/String;)V", &jni_log>(),
-      native<"logSpdlog", "(ILjava/lang/String;)V", &jni_log_spdlog>(),
-      native<"setLevel", "(I)V", &jni_set_level>(),
-      native<"getSpdlogLevel", "()I", &jni_get_level>(),
-      native<"optionalLong", "(ZJ)Ljava/util/OptionalLong;", &jni_optional_long>(),
-      native<"optionalInt", "(ZI)Ljava/util/OptionalInt;", &jni_optional_int>(),
-      native<"optionalRelocation", "(Lquor/elf/Binary;I)Ljava/util/Optional;",
-             &jni_optional_relocation>(),
-      native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
-      native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
-      native<"mallocInUse", "()J", &jni_malloc_in_use>(),
-  };
+  static inline const auto NATIVE_METHODS = quor_jni::natives(
+      static_native<"log", "(ILjava/lang/String;)V", &jni_log>(),
+      static_native<"logSpdlog", "(ILjava/lang/String;)V", &jni_log_spdlog>(),
+      static_native<"setLevel", "(I)V", &jni_set_level>(),
+      static_native<"getSpdlogLevel", "()I", &jni_get_level>(),
+      static_native<"optionalLong", "(ZJ)Ljava/util/OptionalLong;", &jni_optional_long>(),
+      static_native<"optionalInt", "(ZI)Ljava/util/OptionalInt;", &jni_optional_int>(),
+      static_native<"optionalRelocation", "(Lquor/elf/Binary;I)Ljava/util/Optional;",
+                    &jni_optional_relocation>(),
+      static_native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
+      static_native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
+      static_native<"mallocInUse", "()J", &jni_malloc_in_use>(),
+      static_native<"cpuTypes", "([I)[Lquor/macho/Header$CpuType;",
+                    &jni_enum_constants<macho::Header::CpuType>>(),
+      static_native<"fileTypes", "([I)[Lquor/macho/Header$FileType;",
+                    &jni_enum_constants<macho::Header::FileType>>());
 };
 
 }  // namespace quor_jni::testing
@@ -125,6 +150,9 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   JNIEnv* env = nullptr;
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
   using quor_jni::testing::Probe;
-  return quor_jni::register_table<Probe::kClass>(env, Probe::NATIVE_METHODS) ? JNI_VERSION_1_6
-                                                                             : JNI_ERR;
+  const auto& rows = Probe::NATIVE_METHODS.rows;
+  return quor_jni::detail::register_table(env, jni::ClassRef<Probe::kClass>(), Probe::kClass.name,
+                                          rows.data(), rows.size())
+             ? JNI_VERSION_1_6
+             : JNI_ERR;
 }
