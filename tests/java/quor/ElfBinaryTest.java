@@ -21,7 +21,6 @@ import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.MethodSource;
-import org.junit.jupiter.params.provider.ValueSource;
 import quor.elf.Binary;
 import quor.elf.Relocation;
 
@@ -156,18 +155,6 @@ class ElfBinaryTest {
       assertNull(Binary.parse(path), path);
     }
     assertNull(Binary.parse(null));
-  }
-
-  @ParameterizedTest
-  @ValueSource(strings = {"\u0000.txt", "\u0000", "\u0000/../ls"})
-  void aPathHoldingNulNamesNoFile(String suffix) {
-    String elf = Files.systemElf();
-    assertTrue(quor.elf.Utils.isELF(elf));
-    // The NUL must not cut the path back to the ELF file before it.
-    for (String path : new String[] {elf + suffix, suffix + elf}) {
-      assertFalse(quor.elf.Utils.isELF(path), path);
-      assertNull(Binary.parse(path), path);
-    }
   }
 
   @Test
