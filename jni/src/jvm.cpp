@@ -123,7 +123,9 @@ void ThreadGuard::Enter() noexcept {
   JNIEnv* env = nullptr;
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) {
     env = nullptr;
-    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    // As a daemon: a native thread that happened to log must not keep the JVM from
+    // exiting (DestroyJavaVM waits for every attached non-daemon thread).
+    if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
       detail::tls_state.env = nullptr;
       return;
     }
