@@ -10,12 +10,10 @@ import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.util.ArrayList;
-import java.util.Comparator;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
-import java.util.stream.Stream;
 
 /**
  * The Mach-O files of QUOR's own parser tests (clang objects, ld64.lld images,
@@ -44,8 +42,7 @@ public final class MachOFiles {
 
   private static Map<String, String> make() {
     try {
-      Path dir = java.nio.file.Files.createTempDirectory(Files.work("macho"), "jvm-");
-      Runtime.getRuntime().addShutdownHook(new Thread(() -> removeAll(dir)));
+      Path dir = Files.work("macho");
       String tool = System.getProperty("quor.test.macho.fixtures");
       List<String> names = run(List.of(tool, dir.toString()));
       Map<String, String> paths = new HashMap<>();
@@ -55,14 +52,6 @@ public final class MachOFiles {
       return paths;
     } catch (IOException e) {
       throw new UncheckedIOException(e);
-    }
-  }
-
-  private static void removeAll(Path dir) {
-    try (Stream<Path> walk = java.nio.file.Files.walk(dir)) {
-      walk.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
-    } catch (IOException e) {
-      // left for the next clean of the build folder
     }
   }
 
