@@ -39,12 +39,12 @@ jobject Editor::jni_for_binary(JNIEnv*, jclass, jobject binary) {
 void Editor::jni_write(JNIEnv* env, jobject self, jstring path) {
   QUOR::dwarf::Editor* editor = Handle::object(self);
   if (editor == nullptr) return;
-  std::optional<std::string> native_path = java::lang::to_native_string(env, path);
-  if (!native_path) return;
-  // The system would read the path only up to the U+0000: another file than the
-  // one named.
-  if (native_path->find('\0') != std::string::npos) {
-    logging::error("DWARF not written: the path holds U+0000");
+  std::optional<std::string> native_path = java::lang::to_native_path(env, path);
+  if (!native_path) {
+    // Not a null path, and the JVM did not fail: the path holds U+0000.
+    if (path != nullptr && !env->ExceptionCheck()) {
+      logging::error("DWARF not written: the path holds U+0000");
+    }
     return;
   }
   if (editor->write(*native_path)) logging::info("DWARF written to {}", *native_path);
