@@ -4,7 +4,8 @@ import java.util.function.LongSupplier;
 
 /**
  * Rough per-call costs of the bridge's hot paths (run without -Xcheck:jni, which
- * makes every JNI call far slower): bin/quor-bench [FILE].
+ * makes every JNI call far slower): bin/quor-bench [FILE]. With {@code dwarf [N]
+ * [ELF FILE]}, the DWARF editor's benchmark instead (see DwarfBench).
  */
 public final class Bench {
   private Bench() {}
@@ -27,7 +28,12 @@ public final class Bench {
     System.out.printf("%-45s %8.1f ns/call%n", name, (double) best / n);
   }
 
-  public static void main(String[] args) {
+  public static void main(String[] args) throws java.io.IOException {
+    if (args.length > 0 && args[0].equals("dwarf")) {
+      DwarfBench.run(args.length > 1 ? Long.parseLong(args[1]) : 100_000,
+          args.length > 2 ? args[2] : "/bin/ls");
+      return;
+    }
     String path = args.length > 0 ? args[0] : "/bin/ls";
     quor.elf.Binary binary = quor.elf.Binary.parse(path);
     if (binary == null) {
