@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "QUOR/PE/LoadConfiguration.hpp"
@@ -39,5 +40,11 @@ uint64_t load_config_full_size(bool pe32_plus);
 /// far as the file holds them) and its Size field says `declared_size`.
 std::optional<uint64_t> expected_field(const PlacedField& field, const std::vector<uint8_t>& bytes,
                                        uint64_t declared_size, bool pe32_plus);
+
+/// C source of a program defining a load configuration (`_load_config_used`) of
+/// `declared` bytes whose fields hold the values of `bytes`; on ARM64 the CHPE metadata
+/// pointer leads to real metadata.
+std::string load_config_source(bool pe32_plus, bool arm64, uint64_t declared,
+                               const std::vector<uint8_t>& bytes);
 
 }  // namespace quor_pe_test
