@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QUOR/ELF/Binary.hpp"
@@ -94,6 +95,24 @@ struct Probe {
     }
   }
 
+  // Starts `threads` native threads that the JVM does not know, each logging `records`
+  // warnings "`text` <thread> <record>" through QUOR's named logger (the sink attaches
+  // them), and waits for them to end.
+  static void jni_log_from_native_threads(JNIEnv* env, jclass, jint threads, jint records,
+                                          jstring text) {
+    const std::string prefix = java::lang::to_native_string(env, text).value_or("");
+    std::vector<std::thread> started;
+    for (jint t = 0; t < threads; ++t) {
+      started.emplace_back([&prefix, t, records] {
+        for (jint r = 0; r < records; ++r) {
+          QUOR::logging::named::log(logging::kLoggerName, QUOR::logging::WARN,
+                                    prefix + " " + std::to_string(t) + " " + std::to_string(r));
+        }
+      });
+    }
+    for (auto& thread : started) thread.join();
+  }
+
   static void jni_set_level(JNIEnv*, jclass, jint level) {
     QUOR::logging::named::set_level(logging::kLoggerName, static_cast<QUOR::logging::LEVEL>(level));
   }
@@ -107,6 +126,7 @@ struct Probe {
       native<"log", "(ILjava/lang/String;)V", &jni_log>(),
       native<"logSpdlog", "(ILjava/lang/String;)V", &jni_log_spdlog>(),
       native<"setLevel", "(I)V", &jni_set_level>(),
+      native<"logFromNativeThreads", "(IILjava/lang/String;)V", &jni_log_from_native_threads>(),
       native<"getSpdlogLevel", "()I", &jni_get_level>(),
       native<"optionalLong", "(ZJ)Ljava/util/OptionalLong;", &jni_optional_long>(),
       native<"optionalInt", "(ZI)Ljava/util/OptionalInt;", &jni_optional_int>(),

@@ -23,6 +23,9 @@ public final class Probe {
 
   public static native void setLevel(int level);
 
+  /** Logs from `threads` new native threads, `records` warnings each: "text thread record". */
+  public static native void logFromNativeThreads(int threads, int records, String text);
+
   public static native int getSpdlogLevel();
 
   public static native java.util.OptionalLong optionalLong(boolean present, long value);
