@@ -2,22 +2,11 @@
 
 #include "java/string.hpp"
 #include "jni/class_ref.hpp"
-#include "native_method.hpp"
 #include "registration.hpp"
 
 namespace quor_jni {
 
-const JNINativeMethod Utils::NATIVE_METHODS[4] = {
-    native<"isExtended", "()Z", &Utils::jni_is_extended>(),
-    native<"getExtendedVersionInfo", "()Ljava/lang/String;",
-           &Utils::jni_get_extended_version_info>(),
-    native<"getExtendedVersion", "()Lquor/Utils$Version;", &Utils::jni_get_extended_version>(),
-    native<"getVersion", "()Lquor/Utils$Version;", &Utils::jni_get_version>(),
-};
-
-bool Utils::register_natives(JNIEnv* env) {
-  return register_table<kClass>(env, NATIVE_METHODS) && log_registered(kClass.name);
-}
+bool Utils::register_natives(JNIEnv* env) { return register_class<Utils>(env); }
 
 jobject Utils::Version::create(JNIEnv* env, const QUOR::quor_version_t& v) {
   jclass cls = jni::ClassRef<kClass>();

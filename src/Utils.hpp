@@ -3,6 +3,7 @@
 
 #include "QUOR/version.hpp"
 #include "jni/class.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni {
 
@@ -28,7 +29,13 @@ class Utils {
   static jobject jni_get_extended_version(JNIEnv* env, jclass cls);
   static jobject jni_get_version(JNIEnv* env, jclass cls);
 
-  static const JNINativeMethod NATIVE_METHODS[4];
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"isExtended", "()Z", &Utils::jni_is_extended>(),
+              static_native<"getExtendedVersionInfo", "()Ljava/lang/String;",
+                            &Utils::jni_get_extended_version_info>(),
+              static_native<"getExtendedVersion", "()Lquor/Utils$Version;",
+                            &Utils::jni_get_extended_version>(),
+              static_native<"getVersion", "()Lquor/Utils$Version;", &Utils::jni_get_version>());
 };
 
 }  // namespace quor_jni

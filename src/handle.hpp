@@ -147,6 +147,21 @@ class JNI {
   static void destroy(jobject object) {
     destroy_handle<Holder, Wrapper::kClass, kField>(object, [](Holder* h) { traits::release(h); });
   }
+
+  /// The `destroy()` native of every class of the family.
+  static void jni_destroy(JNIEnv*, jobject self) { destroy(self); }
 };
+
+/// A new Java object of W over a library object it borrows, through W::wrap(T&) when
+/// W chooses the Java class by the object's kind, else through W's handle family.
+/// The Java side only reads through it, so a const object is taken as well.
+template <class W, class T>
+jobject wrap_borrowed(T& object) {
+  auto& borrowed = const_cast<std::remove_const_t<T>&>(object);
+  if constexpr (requires { W::wrap(borrowed); })
+    return W::wrap(borrowed);
+  else
+    return W::Handle::template create<W>(borrowed);
+}
 
 }  // namespace quor_jni

@@ -11,8 +11,9 @@
 
 namespace quor_jni {
 
-/// `ElementWrapper::wrap(element)` turns one element into a new Java object (or null
-/// for an element no Java class fits).
+/// Each element becomes a new ElementWrapper object borrowing it (see wrap_borrowed:
+/// ElementWrapper::wrap may choose the Java class, or give null for an element no
+/// Java class fits).
 template <class IteratorWrapper, class Range, class ElementWrapper,
           jni::metaprogramming::StringLiteral kField>
 class Iterator {
@@ -40,13 +41,14 @@ class Iterator {
     if (state == nullptr || state->distance() >= state->size()) return nullptr;
     auto& element = (*state)[state->distance()];
     ++*state;
-    return ElementWrapper::wrap(element);
+    return wrap_borrowed<ElementWrapper>(element);
   }
 
   /// Frees the iteration state; the list and its elements are untouched.
   static void destroy(jobject self) {
     destroy_handle<Range, IteratorWrapper::kClass, kField>(self, [](Range* r) { delete r; });
   }
+  static void jni_destroy(JNIEnv*, jobject self) { destroy(self); }
 };
 
 }  // namespace quor_jni

@@ -1,13 +1,19 @@
 #pragma once
 // Rows of a NATIVE_METHODS table. Every registered native runs through one wrapper:
 //
-//   native<"getImageBase", "()J", &Binary::jni_get_imagebase>()
+//   static inline const auto NATIVE_METHODS = natives(
+//       native<"getImageBase", "()J", jni_get_imagebase>(),
+//       static_native<"parse", "(Ljava/lang/String;)Lquor/elf/Binary;", &Binary::jni_parse>());
 //
-// holds a jni::ThreadGuard for the whole call, keeps C++ exceptions from crossing
-// into the JVM (logged, then the return type's default), and checks at compile time
-// that the JNI signature agrees with the C++ function's parameter and result types.
+// The wrapper holds a jni::ThreadGuard for the whole call and keeps C++ exceptions
+// from crossing into the JVM (logged, then the return type's default). At compile
+// time each row checks that the JNI signature agrees with the C++ function, type for
+// type (a jstring is exactly a String, a jbyteArray exactly a byte[]), and that the
+// receiver is a jobject for `native` and a jclass for `static_native`. A table is
+// sized by its rows: natives(...) counts them.
 #include <jni.h>
 
+#include <array>
 #include <exception>
 #include <string_view>
 #include <type_traits>
@@ -20,64 +26,148 @@ namespace quor_jni {
 
 namespace detail {
 
-// The descriptor letter of a C++ JNI type; 'L' stands for any reference.
+// What a JNI type descriptor can stand for, as far as the C++ side can tell apart.
+enum class JavaKind {
+  kVoid,
+  kBoolean,
+  kByte,
+  kChar,
+  kShort,
+  kInt,
+  kLong,
+  kFloat,
+  kDouble,
+  kString,
+  kClass,
+  kObject,
+  kBooleanArray,
+  kByteArray,
+  kCharArray,
+  kShortArray,
+  kIntArray,
+  kLongArray,
+  kFloatArray,
+  kDoubleArray,
+  kObjectArray,
+  kInvalid,
+};
+
+// The one kind a C++ JNI type stands for.
 template <class T>
-constexpr char descriptor_kind() {
+constexpr JavaKind kind_of() {
   if constexpr (std::is_same_v<T, void>)
-    return 'V';
+    return JavaKind::kVoid;
   else if constexpr (std::is_same_v<T, jboolean>)
-    return 'Z';
+    return JavaKind::kBoolean;
   else if constexpr (std::is_same_v<T, jbyte>)
-    return 'B';
+    return JavaKind::kByte;
   else if constexpr (std::is_same_v<T, jchar>)
-    return 'C';
+    return JavaKind::kChar;
   else if constexpr (std::is_same_v<T, jshort>)
-    return 'S';
+    return JavaKind::kShort;
   else if constexpr (std::is_same_v<T, jint>)
-    return 'I';
+    return JavaKind::kInt;
   else if constexpr (std::is_same_v<T, jlong>)
-    return 'J';
+    return JavaKind::kLong;
   else if constexpr (std::is_same_v<T, jfloat>)
-    return 'F';
+    return JavaKind::kFloat;
   else if constexpr (std::is_same_v<T, jdouble>)
-    return 'D';
-  else if constexpr (std::is_convertible_v<T, jobject>)
-    return 'L';
+    return JavaKind::kDouble;
+  else if constexpr (std::is_same_v<T, jstring>)
+    return JavaKind::kString;
+  else if constexpr (std::is_same_v<T, jclass>)
+    return JavaKind::kClass;
+  else if constexpr (std::is_same_v<T, jbooleanArray>)
+    return JavaKind::kBooleanArray;
+  else if constexpr (std::is_same_v<T, jbyteArray>)
+    return JavaKind::kByteArray;
+  else if constexpr (std::is_same_v<T, jcharArray>)
+    return JavaKind::kCharArray;
+  else if constexpr (std::is_same_v<T, jshortArray>)
+    return JavaKind::kShortArray;
+  else if constexpr (std::is_same_v<T, jintArray>)
+    return JavaKind::kIntArray;
+  else if constexpr (std::is_same_v<T, jlongArray>)
+    return JavaKind::kLongArray;
+  else if constexpr (std::is_same_v<T, jfloatArray>)
+    return JavaKind::kFloatArray;
+  else if constexpr (std::is_same_v<T, jdoubleArray>)
+    return JavaKind::kDoubleArray;
+  else if constexpr (std::is_same_v<T, jobjectArray>)
+    return JavaKind::kObjectArray;
+  else if constexpr (std::is_same_v<T, jobject>)
+    return JavaKind::kObject;
   else
-    return '?';
+    return JavaKind::kInvalid;
 }
 
-// Reads one type of `sig` at `pos` and returns its kind ('L' for objects and arrays,
-// checking that a jstring is a String and a jbyteArray a byte[]); advances `pos`.
-constexpr char next_kind(std::string_view sig, size_t& pos) {
+constexpr JavaKind primitive_kind(char c) {
+  switch (c) {
+    case 'V': return JavaKind::kVoid;
+    case 'Z': return JavaKind::kBoolean;
+    case 'B': return JavaKind::kByte;
+    case 'C': return JavaKind::kChar;
+    case 'S': return JavaKind::kShort;
+    case 'I': return JavaKind::kInt;
+    case 'J': return JavaKind::kLong;
+    case 'F': return JavaKind::kFloat;
+    case 'D': return JavaKind::kDouble;
+    default: return JavaKind::kInvalid;
+  }
+}
+
+constexpr JavaKind array_kind(JavaKind element) {
+  switch (element) {
+    case JavaKind::kBoolean: return JavaKind::kBooleanArray;
+    case JavaKind::kByte: return JavaKind::kByteArray;
+    case JavaKind::kChar: return JavaKind::kCharArray;
+    case JavaKind::kShort: return JavaKind::kShortArray;
+    case JavaKind::kInt: return JavaKind::kIntArray;
+    case JavaKind::kLong: return JavaKind::kLongArray;
+    case JavaKind::kFloat: return JavaKind::kFloatArray;
+    case JavaKind::kDouble: return JavaKind::kDoubleArray;
+    case JavaKind::kVoid:
+    case JavaKind::kInvalid: return JavaKind::kInvalid;
+    default: return JavaKind::kObjectArray;  // of references, or of arrays
+  }
+}
+
+// Reads one field descriptor of `sig` at `pos`, advancing past it.
+constexpr JavaKind next_kind(std::string_view sig, size_t& pos) {
+  if (pos >= sig.size()) return JavaKind::kInvalid;
   const char c = sig[pos];
   if (c == 'L') {
-    pos = sig.find(';', pos) + 1;
-    return 'L';
+    const size_t end = sig.find(';', pos);
+    if (end == std::string_view::npos || end == pos + 1) return JavaKind::kInvalid;
+    const std::string_view name = sig.substr(pos + 1, end - pos - 1);
+    pos = end + 1;
+    if (name == "java/lang/String") return JavaKind::kString;
+    if (name == "java/lang/Class") return JavaKind::kClass;
+    return JavaKind::kObject;
   }
   if (c == '[') {
-    while (sig[pos] == '[') ++pos;
-    next_kind(sig, pos);
-    return 'L';
+    ++pos;
+    const JavaKind element = next_kind(sig, pos);
+    return element == JavaKind::kVoid ? JavaKind::kInvalid : array_kind(element);
   }
   ++pos;
-  return c;
+  return primitive_kind(c);
 }
 
+// True when `sig` is "(" parameters ")" result with exactly the kinds of Args and R.
 template <class R, class... Args>
 constexpr bool signature_matches(std::string_view sig) {
+  constexpr JavaKind kParameters[] = {kind_of<Args>()..., JavaKind::kInvalid};  // never empty
   if (sig.empty() || sig[0] != '(') return false;
-  constexpr char kinds[] = {descriptor_kind<Args>()..., ')'};
   size_t pos = 1;
-  for (char expected : kinds) {
-    if (expected == ')') break;
-    if (pos >= sig.size() || sig[pos] == ')') return false;
-    if (next_kind(sig, pos) != expected) return false;
+  for (size_t i = 0; i < sizeof...(Args); ++i) {
+    if (kParameters[i] == JavaKind::kInvalid) return false;  // not a JNI type
+    if (pos >= sig.size() || sig[pos] == ')' || next_kind(sig, pos) != kParameters[i]) return false;
   }
   if (pos >= sig.size() || sig[pos] != ')') return false;
   ++pos;
-  if (pos >= sig.size()) return false;
-  return next_kind(sig, pos) == descriptor_kind<R>() && pos == sig.size();
+  const JavaKind result = next_kind(sig, pos);
+  return result != JavaKind::kInvalid && result == kind_of<R>() && pos == sig.size();
 }
 
 template <auto kFunction>
@@ -86,6 +176,7 @@ struct NativeEntry;
 template <class R, class Self, class... Args, R (*kFunction)(JNIEnv*, Self, Args...)>
 struct NativeEntry<kFunction> {
   using Result = R;
+  using Receiver = Self;
   static constexpr bool matches(std::string_view sig) { return signature_matches<R, Args...>(sig); }
 
   static R JNICALL call(JNIEnv* env, Self self, Args... args) noexcept {
@@ -109,17 +200,51 @@ struct NativeEntry<kFunction> {
   }
 };
 
-}  // namespace detail
-
-/// One row of a NATIVE_METHODS table.
 template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
           auto kFunction>
-JNINativeMethod native() {
-  using Entry = detail::NativeEntry<kFunction>;
+JNINativeMethod row() {
+  using Entry = NativeEntry<kFunction>;
   static_assert(Entry::matches(kSignature.view()),
                 "the JNI signature does not match the native function's type");
   return {const_cast<char*>(kName.c_str()), const_cast<char*>(kSignature.c_str()),
           reinterpret_cast<void*>(&Entry::call)};
+}
+
+}  // namespace detail
+
+/// The row of an instance native: kFunction takes the receiver as a jobject.
+template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
+          auto kFunction>
+JNINativeMethod native() {
+  static_assert(std::is_same_v<typename detail::NativeEntry<kFunction>::Receiver, jobject>,
+                "an instance native takes its receiver as a jobject (static_native for jclass)");
+  return detail::row<kName, kSignature, kFunction>();
+}
+
+/// The row of a static native: kFunction takes the class as a jclass.
+template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
+          auto kFunction>
+JNINativeMethod static_native() {
+  static_assert(std::is_same_v<typename detail::NativeEntry<kFunction>::Receiver, jclass>,
+                "a static native takes its class as a jclass (native for a jobject receiver)");
+  return detail::row<kName, kSignature, kFunction>();
+}
+
+/// A NATIVE_METHODS table: exactly as many rows as it is given.
+template <size_t N>
+struct NativeTable {
+  std::array<JNINativeMethod, N> rows;
+};
+
+template <class T>
+inline constexpr bool kIsNativeTable = false;
+template <size_t N>
+inline constexpr bool kIsNativeTable<NativeTable<N>> = true;
+
+template <class... Rows>
+NativeTable<sizeof...(Rows)> natives(Rows... rows) {
+  static_assert((std::is_same_v<Rows, JNINativeMethod> && ...), "natives() takes rows");
+  return {{rows...}};
 }
 
 }  // namespace quor_jni

@@ -2,7 +2,9 @@
 #include <jni.h>
 
 #include "QUOR/ELF/Relocation.hpp"
+#include "generic/Relocation.hpp"
 #include "jni/class.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni::elf {
 
@@ -10,14 +12,12 @@ namespace quor_jni::elf {
 class Relocation {
  public:
   static constexpr jni::Class kClass{"quor/elf/Relocation", jni::Constructor{"(J)V"}};
-
-  /// A new quor.elf.Relocation borrowing `relocation`.
-  static jobject wrap(QUOR::ELF::Relocation& relocation);
+  using Handle = generic::Relocation::Handle;
 
   static bool register_natives(JNIEnv* env);
-  static void jni_destroy(JNIEnv* env, jobject self);
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static const JNINativeMethod NATIVE_METHODS[1];
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
 };
 
 }  // namespace quor_jni::elf

@@ -2,18 +2,11 @@
 
 #include "QUOR/ELF/utils.hpp"
 #include "java/string.hpp"
-#include "native_method.hpp"
 #include "registration.hpp"
 
 namespace quor_jni::elf {
 
-const JNINativeMethod Utils::NATIVE_METHODS[1] = {
-    native<"isELF", "(Ljava/lang/String;)Z", &Utils::jni_is_elf>(),
-};
-
-bool Utils::register_natives(JNIEnv* env) {
-  return register_table<kClass>(env, NATIVE_METHODS) && log_registered(kClass.name);
-}
+bool Utils::register_natives(JNIEnv* env) { return register_class<Utils>(env); }
 
 jboolean Utils::jni_is_elf(JNIEnv* env, jclass, jstring path) {
   auto native_path = java::lang::to_native_string(env, path);

@@ -2,6 +2,7 @@
 #include <jni.h>
 
 #include "jni/class.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni::elf {
 
@@ -13,7 +14,8 @@ class Utils {
   static bool register_natives(JNIEnv* env);
   static jboolean jni_is_elf(JNIEnv* env, jclass cls, jstring path);
 
-  static const JNINativeMethod NATIVE_METHODS[1];
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"isELF", "(Ljava/lang/String;)Z", &Utils::jni_is_elf>());
 };
 
 }  // namespace quor_jni::elf

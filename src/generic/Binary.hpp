@@ -2,8 +2,10 @@
 #include <jni.h>
 
 #include "QUOR/Binary.hpp"
+#include "accessors.hpp"
 #include "handle.hpp"
 #include "jni/class.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni::generic {
 
@@ -16,12 +18,16 @@ class Binary {
 
   static bool register_natives(JNIEnv* env);
 
-  static jlong jni_get_imagebase(JNIEnv* env, jobject self);
-  static jobject jni_offset_to_virtual_address(JNIEnv* env, jobject self, jlong offset,
-                                               jlong slide);
-  static void jni_destroy(JNIEnv* env, jobject self);
+  static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;
+  static constexpr auto jni_offset_to_virtual_address =
+      query<Handle, &QUOR::Binary::offset_to_virtual_address, java::util::OptionalLong>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static const JNINativeMethod NATIVE_METHODS[3];
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getImageBase", "()J", jni_get_imagebase>(),
+              native<"offsetToVirtualAddress", "(JJ)Ljava/util/OptionalLong;",
+                     jni_offset_to_virtual_address>(),
+              native<"destroy", "()V", jni_destroy>());
 };
 
 }  // namespace quor_jni::generic

@@ -2,8 +2,10 @@
 #include <jni.h>
 
 #include "QUOR/Relocation.hpp"
+#include "accessors.hpp"
 #include "handle.hpp"
 #include "jni/class.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni::generic {
 
@@ -16,11 +18,14 @@ class Relocation {
 
   static bool register_natives(JNIEnv* env);
 
-  static jlong jni_get_address(JNIEnv* env, jobject self);
-  static jint jni_get_size(JNIEnv* env, jobject self);
-  static void jni_destroy(JNIEnv* env, jobject self);
+  static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;
+  /// The low 32 bits of QUOR's size.
+  static constexpr auto jni_get_size = getter<Handle, &QUOR::Relocation::size, jint>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static const JNINativeMethod NATIVE_METHODS[3];
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getAddress", "()J", jni_get_address>(),
+              native<"getSize", "()I", jni_get_size>(), native<"destroy", "()V", jni_destroy>());
 };
 
 }  // namespace quor_jni::generic

@@ -5,6 +5,7 @@
 // global reference; an absent result then costs one NewLocalRef.
 #include <jni.h>
 
+#include "handle.hpp"
 #include "jni/class.hpp"
 #include "jni/class_ref.hpp"
 #include "jni/local_ref.hpp"
@@ -60,21 +61,22 @@ struct OptionalClass {
   static constexpr jni::Class kClass{
       "java/util/Optional", jni::StaticMethod{"of", "(Ljava/lang/Object;)Ljava/util/Optional;"},
       jni::StaticMethod{"empty", "()Ljava/util/Optional;"}};
+  static jobject empty() { return detail::cached_empty<kClass>(); }
 };
 
-/// Optional of a wrapper object: W wraps a T (W::wrap(T&) makes a new borrowing
-/// Java object).
+/// Optional of a wrapper object: a new W borrowing a T (see quor_jni::wrap_borrowed).
 template <class W, class T>
 struct Optional {
   /// Optional.of(object); object must not be null.
   static jobject of(jobject object) { return detail::call_of<OptionalClass::kClass>(object); }
-  static jobject empty() { return detail::cached_empty<OptionalClass::kClass>(); }
+  static jobject empty() { return OptionalClass::empty(); }
 
-  /// Optional.of(a new W over *value), or Optional.empty() when value is null.
+  /// Optional.of(a new W over *value); Optional.empty() when value is null or no Java
+  /// class fits it; null when the JVM fails (its exception pending).
   static jobject of_borrowed(T* value) {
     if (value == nullptr) return empty();
-    jni::LocalRef<jobject> object(W::wrap(*value));
-    if (jni::JniEnv::GetEnv()->ExceptionCheck() || !object) return nullptr;
+    jni::LocalRef<jobject> object(quor_jni::wrap_borrowed<W>(*value));
+    if (!object) return jni::JniEnv::GetEnv()->ExceptionCheck() ? nullptr : empty();
     return of(object.get());
   }
 };

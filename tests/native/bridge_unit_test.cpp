@@ -62,6 +62,40 @@ TEST(NativeSignatures, AreCheckedAgainstTheFunctionType) {
   static_assert(!NativeEntry<&bytes>::matches("()[B;"));
 }
 
+jobject takes_object(JNIEnv*, jobject, jobject) { return nullptr; }
+jobject takes_string(JNIEnv*, jobject, jstring) { return nullptr; }
+jobject takes_bytes(JNIEnv*, jobject, jbyteArray) { return nullptr; }
+jobject takes_objects(JNIEnv*, jobject, jobjectArray) { return nullptr; }
+jstring gives_string(JNIEnv*, jobject) { return nullptr; }
+
+// Each reference type stands for exactly its own descriptors.
+TEST(NativeSignatures, TellReferenceTypesApart) {
+  using quor_jni::detail::NativeEntry;
+  struct Row {
+    bool object, string, bytes, objects;
+    const char* signature;
+  };
+  constexpr Row kRows[] = {
+      {true, false, false, false, "(Lquor/pe/Binary;)Ljava/lang/Object;"},
+      {false, true, false, false, "(Ljava/lang/String;)Ljava/lang/Object;"},
+      {false, false, true, false, "([B)Ljava/lang/Object;"},
+      {false, false, false, true, "([Ljava/lang/String;)Ljava/lang/Object;"},
+      {false, false, false, true, "([[B)Ljava/lang/Object;"},
+      {false, false, false, false, "([J)Ljava/lang/Object;"},
+      {false, false, false, false, "(L;)Ljava/lang/Object;"},
+      {false, false, false, false, "(Lquor/pe/Binary)Ljava/lang/Object;"},
+  };
+  for (const Row& row : kRows) {
+    EXPECT_EQ(NativeEntry<&takes_object>::matches(row.signature), row.object) << row.signature;
+    EXPECT_EQ(NativeEntry<&takes_string>::matches(row.signature), row.string) << row.signature;
+    EXPECT_EQ(NativeEntry<&takes_bytes>::matches(row.signature), row.bytes) << row.signature;
+    EXPECT_EQ(NativeEntry<&takes_objects>::matches(row.signature), row.objects) << row.signature;
+  }
+  static_assert(NativeEntry<&gives_string>::matches("()Ljava/lang/String;"));
+  static_assert(!NativeEntry<&gives_string>::matches("()Ljava/lang/Object;"));
+  static_assert(!NativeEntry<&getter>::matches("()V"));
+}
+
 TEST(ClassDescription, FindsMembersByNameAtCompileTime) {
   static constexpr jni::Class kClass{"a/B", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"},
                                      jni::Method{"size", "()I"},

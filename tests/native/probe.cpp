@@ -122,20 +122,20 @@ struct Probe {
     return logger ? static_cast<jint>(logger->level()) : -1;
   }
 
-  static inline const JNINativeMethod NATIVE_METHODS[] = {
-      native<"log", "(ILjava/lang/String;)V", &jni_log>(),
-      native<"logSpdlog", "(ILjava/lang/String;)V", &jni_log_spdlog>(),
-      native<"setLevel", "(I)V", &jni_set_level>(),
-      native<"logFromNativeThreads", "(IILjava/lang/String;)V", &jni_log_from_native_threads>(),
-      native<"getSpdlogLevel", "()I", &jni_get_level>(),
-      native<"optionalLong", "(ZJ)Ljava/util/OptionalLong;", &jni_optional_long>(),
-      native<"optionalInt", "(ZI)Ljava/util/OptionalInt;", &jni_optional_int>(),
-      native<"optionalRelocation", "(Lquor/elf/Binary;I)Ljava/util/Optional;",
-             &jni_optional_relocation>(),
-      native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
-      native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
-      native<"mallocInUse", "()J", &jni_malloc_in_use>(),
-  };
+  static inline const auto NATIVE_METHODS = quor_jni::natives(
+      static_native<"log", "(ILjava/lang/String;)V", &jni_log>(),
+      static_native<"logSpdlog", "(ILjava/lang/String;)V", &jni_log_spdlog>(),
+      static_native<"setLevel", "(I)V", &jni_set_level>(),
+      static_native<"logFromNativeThreads", "(IILjava/lang/String;)V",
+                    &jni_log_from_native_threads>(),
+      static_native<"getSpdlogLevel", "()I", &jni_get_level>(),
+      static_native<"optionalLong", "(ZJ)Ljava/util/OptionalLong;", &jni_optional_long>(),
+      static_native<"optionalInt", "(ZI)Ljava/util/OptionalInt;", &jni_optional_int>(),
+      static_native<"optionalRelocation", "(Lquor/elf/Binary;I)Ljava/util/Optional;",
+                    &jni_optional_relocation>(),
+      static_native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
+      static_native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
+      static_native<"mallocInUse", "()J", &jni_malloc_in_use>());
 };
 
 }  // namespace quor_jni::testing
@@ -145,6 +145,9 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   JNIEnv* env = nullptr;
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
   using quor_jni::testing::Probe;
-  return quor_jni::register_table<Probe::kClass>(env, Probe::NATIVE_METHODS) ? JNI_VERSION_1_6
-                                                                             : JNI_ERR;
+  const auto& rows = Probe::NATIVE_METHODS.rows;
+  return quor_jni::detail::register_table(env, jni::ClassRef<Probe::kClass>(), Probe::kClass.name,
+                                          rows.data(), rows.size())
+             ? JNI_VERSION_1_6
+             : JNI_ERR;
 }

@@ -1,64 +1,70 @@
 package quor.cli;
 
 import java.io.PrintStream;
+import java.util.Arrays;
+import java.util.List;
 
 /**
- * The inspector: shows what the bridge exposes of a file. It goes through the
- * bridge's Java classes only.
- *
- * <pre>
- *   quor-inspect version
- *   quor-inspect info [-v] FILE...
- * </pre>
+ * The inspector: shows what the bridge exposes of files, through the bridge's Java
+ * classes only. Exit status 0 on success, 1 when an input cannot be read or is no
+ * supported format, 2 on a usage error.
  */
 public final class Main {
+  static final String SYNOPSIS =
+      String.join(System.lineSeparator(), "usage: quor --help", "       quor --version",
+          "       quor info [-v] [--json] FILE...", "       quor dwarf BINARY SYMBOLS OUT");
+  static final String HELP = String.join(System.lineSeparator(), SYNOPSIS, "",
+      "  --help      show this text", "  --version   show the versions of the bridge and of QUOR",
+      "  info        show what the bridge reads of each FILE (" + Formats.names() + ")",
+      "    -v        also list the entries (relocations, ...)",
+      "    --json    one JSON array, an object per FILE; addresses are \"0x...\" strings",
+      "  dwarf       write DWARF for BINARY, described by SYMBOLS, to OUT", "",
+      "Exit status: 0 on success, 1 when an input cannot be read or is no supported",
+      "format, 2 on a usage error.");
+
   private Main() {}
 
   public static void main(String[] args) {
-    System.exit(run(args, System.out, System.err));
+    int status = run(args, System.out, System.err);
+    System.out.flush();
+    System.exit(status);
   }
 
   static int run(String[] args, PrintStream out, PrintStream err) {
-    if (args.length == 0) {
-      return usage(err);
-    }
-    switch (args[0]) {
-      case "version":
-        out.println("bridge " + quor.Utils.getVersion());
-        out.println("QUOR " + quor.Utils.getExtendedVersion()
-            + (quor.Utils.isExtended() ? " (extended)" : ""));
-        String info = quor.Utils.getExtendedVersionInfo();
-        if (!info.isEmpty()) {
-          out.println(info);
-        }
-        return 0;
-      case "info":
-        return info(java.util.Arrays.copyOfRange(args, 1, args.length), out, err);
-      default:
-        return usage(err);
+    try {
+      return dispatch(Arrays.asList(args), out, err);
+    } catch (UsageError e) {
+      err.println("quor: " + e.getMessage());
+      err.println(SYNOPSIS);
+      return 2;
+    } catch (LinkageError e) {
+      err.println("quor: cannot load the native bridge: " + e.getMessage());
+      return 1;
     }
   }
 
-  private static int info(String[] args, PrintStream out, PrintStream err) {
-    boolean verbose = false;
-    int status = 0;
-    int files = 0;
-    for (String arg : args) {
-      if (arg.equals("-v") || arg.equals("--verbose")) {
-        verbose = true;
-        continue;
-      }
-      files++;
-      if (!FileInfo.print(arg, verbose, out, err)) {
-        status = 1;
-      }
+  private static int dispatch(List<String> args, PrintStream out, PrintStream err)
+      throws UsageError {
+    if (args.isEmpty()) {
+      throw new UsageError("no command given");
     }
-    return files == 0 ? usage(err) : status;
+    List<String> rest = args.subList(1, args.size());
+    switch (args.get(0)) {
+      case "--help", "-h", "help": out.println(HELP); return 0;
+      case "--version": printVersions(out); return 0;
+      case "info": return InfoCommand.run(rest, out, err);
+      case "dwarf": return DwarfCommand.run(rest, out, err);
+      default: throw new UsageError("unknown command '" + args.get(0) + "'");
+    }
   }
 
-  private static int usage(PrintStream err) {
-    err.println("usage: quor-inspect version");
-    err.println("       quor-inspect info [-v] FILE...");
-    return 2;
+  private static void printVersions(PrintStream out) {
+    out.println("bridge " + quor.Utils.getVersion());
+    out.println(
+        "QUOR " + quor.Utils.getExtendedVersion() + (quor.Utils.isExtended() ? " (extended)" : ""));
+    String info = quor.Utils.getExtendedVersionInfo();
+    if (!info.isEmpty()) {
+      out.println(info);
+    }
   }
 }

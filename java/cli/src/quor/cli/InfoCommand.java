@@ -1,0 +1,86 @@
+package quor.cli;
+
+import java.io.PrintStream;
+import java.util.ArrayList;
+import java.util.List;
+import quor.cli.report.JsonWriter;
+import quor.cli.report.Report;
+import quor.cli.report.TextRenderer;
+
+/**
+ * {@code info [-v] [--json] FILE...}: what the bridge exposes of each file. A file that
+ * cannot be read or is no supported format is named on the error stream with the
+ * reason, the others are still shown, and the status is then 1. With --json the
+ * standard output is one JSON array holding an object per file, in argument order;
+ * a file that failed has an "error" member.
+ */
+final class InfoCommand {
+  private boolean verbose;
+  private boolean json;
+  private final List<String> files = new ArrayList<>();
+
+  private InfoCommand() {}
+
+  static int run(List<String> args, PrintStream out, PrintStream err) throws UsageError {
+    InfoCommand command = new InfoCommand();
+    command.parse(args);
+    return command.inspectAll(out, err);
+  }
+
+  private void parse(List<String> args) throws UsageError {
+    boolean options = true;
+    for (String arg : args) {
+      if (options && arg.startsWith("-") && arg.length() > 1) {
+        switch (arg) {
+          case "-v", "--verbose" -> verbose = true;
+          case "--json" -> json = true;
+          case "--" -> options = false;
+          default -> throw new UsageError("info: unknown option '" + arg + "'");
+        }
+      } else {
+        files.add(arg);
+      }
+    }
+    if (files.isEmpty()) {
+      throw new UsageError("info: no FILE given");
+    }
+  }
+
+  private int inspectAll(PrintStream out, PrintStream err) {
+    int status = 0;
+    JsonWriter writer = new JsonWriter().beginArray();
+    for (String file : files) {
+              Report report = new Report();
+              try {
+                inspect(file, report);
+              } catch (InputError e) {
+                err.println("quor: " + e.getMessage());
+                report.text("error", e.reason());
+                status = 1;
+                if (!json) {
+                  continue;
+                }
+              }
+              if (json) {
+                writer.report(new Report().text("file", file).include(report));
+              } else {
+                out.println(file + ":");
+                TextRenderer.print(report, "  ", out);
+              }
+            }
+            if (json) {
+              out.println(writer.endArray());
+            }
+            return status;
+        }
+
+        private void inspect(String file, Report report) throws InputError {
+          Inputs.checkReadable(file);
+          FormatInspector format = Formats.find(file);
+          if (format == null) {
+            throw new InputError(file, "not an " + Formats.names() + " file");
+          }
+          report.text("format", format.name());
+          format.describe(file, verbose, report);
+        }
+      }

@@ -1,0 +1,315 @@
+#pragma once
+// One-line natives for what is a single library call on the wrapped object:
+//
+//   static constexpr auto jni_get_size = getter<Handle, &QUOR::PE::LoadConfiguration::size, jint>;
+//   static constexpr auto jni_get_guard_flags =
+//       getter<Handle, &QUOR::PE::LoadConfiguration::guard_flags, java::util::OptionalInt>;
+//   static constexpr auto jni_set_address = setter<Handle,
+//   &QUOR::dwarf::editor::Function::set_address>; static constexpr auto jni_create_function =
+//       query<Handle, &QUOR::dwarf::editor::CompilationUnit::create_function, Owned<Function>>;
+//
+// Each is a pointer to one instantiation of the templates below, which hold once for
+// all natives what they share: reading the receiver's handle, the default for a null
+// or destroyed receiver (and for a null argument), and the conversions between Java
+// and C++ values.
+//
+// Results (the third argument of getter and query):
+//   jboolean, jbyte, jshort, jint, jlong   the value's bits as C++ converts them: the
+//                                          same width passes unchanged, an unsigned
+//                                          value widens with zeros, a wider one keeps
+//                                          its low bits;
+//   java::util::OptionalLong, OptionalInt  of a std::optional or QUOR::result, empty
+//                                          when it holds nothing;
+//   OptionalOf<W>                          java.util.Optional of a new W borrowing the
+//                                          object, empty for a null pointer or an
+//                                          empty std::optional;
+//   Borrowed<W>, Owned<W>                  a new W borrowing the object a reference or
+//                                          pointer names, or owning the one a
+//                                          std::unique_ptr hands over; null for none;
+//   an Iterator<...>                       a new iterator object over the range.
+// W makes its objects through W::wrap(T&) when it has one (a wrapper choosing the Java
+// class by the object's kind), else through its handle family W::Handle.
+//
+// Arguments follow the C++ parameter: an integer of 1, 2, 4 or 8 bytes takes the Java
+// integer of that width, bool a boolean, std::string a String (null: nothing is
+// called), an enumeration a Java enum constant by ordinal (null: nothing is called).
+// Other parameter types get a java_argument specialization next to their wrapper.
+#include <jni.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "handle.hpp"
+#include "iterator.hpp"
+#include "java/enum.hpp"
+#include "java/optional.hpp"
+#include "java/string.hpp"
+#include "jni/local_ref.hpp"
+#include "jni/thread_guard.hpp"
+
+namespace quor_jni {
+
+// ---------------------------------------------------------------------------
+// Member pointers: the class they belong to, their result and parameters.
+
+namespace detail {
+
+template <class M>
+struct member;
+
+template <class C, class R, class... P>
+struct member<R (C::*)(P...)> {
+  using object = C;
+  using result = R;
+  using parameters = std::tuple<P...>;
+};
+template <class C, class R, class... P>
+struct member<R (C::*)(P...) const> : member<R (C::*)(P...)> {};
+template <class C, class R, class... P>
+struct member<R (C::*)(P...) noexcept> : member<R (C::*)(P...)> {};
+template <class C, class R, class... P>
+struct member<R (C::*)(P...) const noexcept> : member<R (C::*)(P...)> {};
+
+/// The QUOR object behind `self` as the class that declares kMember; the Java class
+/// of the receiver guarantees the downcast.
+template <class Handle, auto kMember>
+auto* receiver(jobject self) {
+  using Object = typename member<decltype(kMember)>::object;
+  return static_cast<Object*>(Handle::object(self));
+}
+
+template <class T>
+constexpr bool kIsJavaPrimitive =
+    std::is_same_v<T, jboolean> || std::is_same_v<T, jbyte> || std::is_same_v<T, jchar> ||
+    std::is_same_v<T, jshort> || std::is_same_v<T, jint> || std::is_same_v<T, jlong>;
+
+/// The address of what a reference, pointer, smart pointer or std::optional holds.
+template <class T>
+auto* address_of(T&& value) {
+  using V = std::remove_cvref_t<T>;
+  if constexpr (std::is_pointer_v<V>) {
+    return value;
+  } else if constexpr (requires { value.get(); }) {
+    return value.get();
+  } else if constexpr (requires { value.has_value(); }) {
+    return value.has_value() ? &*value : nullptr;
+  } else {
+    return &value;
+  }
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Results.
+
+template <class J>
+struct java_result;
+
+template <class J>
+requires detail::kIsJavaPrimitive<J>
+struct java_result<J> {
+  using type = J;
+  static J absent() { return J{}; }
+  template <class T>
+  static J from(const T& value) {
+    if constexpr (std::is_same_v<J, jboolean>)
+      return value ? JNI_TRUE : JNI_FALSE;
+    else if constexpr (std::is_enum_v<T>)
+      return static_cast<J>(static_cast<std::underlying_type_t<T>>(value));
+    else
+      return static_cast<J>(value);
+  }
+};
+
+template <>
+struct java_result<java::util::OptionalLong> {
+  using type = jobject;
+  static jobject absent() { return java::util::OptionalLong::empty(); }
+  template <class T>
+  static jobject from(const T& value) {
+    return value.has_value() ? java::util::OptionalLong::of(static_cast<long long>(*value))
+                             : absent();
+  }
+};
+
+template <>
+struct java_result<java::util::OptionalInt> {
+  using type = jobject;
+  static jobject absent() { return java::util::OptionalInt::empty(); }
+  template <class T>
+  static jobject from(const T& value) {
+    return value.has_value() ? java::util::OptionalInt::of(static_cast<int>(*value)) : absent();
+  }
+};
+
+template <class W>
+struct OptionalOf {};
+template <class W>
+struct Borrowed {};
+template <class W>
+struct Owned {};
+
+template <class W>
+struct java_result<OptionalOf<W>> {
+  using type = jobject;
+  static jobject absent() { return java::util::OptionalClass::empty(); }
+  template <class T>
+  static jobject from(T&& value) {
+    auto* object = detail::address_of(value);
+    return java::util::Optional<W, std::remove_pointer_t<decltype(object)>>::of_borrowed(object);
+  }
+};
+
+template <class W>
+struct java_result<Borrowed<W>> {
+  using type = jobject;
+  static jobject absent() { return nullptr; }
+  template <class T>
+  static jobject from(T&& value) {
+    auto* object = detail::address_of(value);
+    return object ? wrap_borrowed<W>(*object) : nullptr;
+  }
+};
+
+template <class W>
+struct java_result<Owned<W>> {
+  using type = jobject;
+  static jobject absent() { return nullptr; }
+  template <class T>
+  static jobject from(std::unique_ptr<T>&& owned) {
+    return W::Handle::template create<W>(std::move(owned));
+  }
+};
+
+/// A new iterator object of Walk (an Iterator<...>) over the range returned.
+template <class IteratorWrapper, class Range, class ElementWrapper,
+          jni::metaprogramming::StringLiteral kField>
+struct java_result<Iterator<IteratorWrapper, Range, ElementWrapper, kField>> {
+  using type = jobject;
+  static jobject absent() { return nullptr; }
+  static jobject from(Range range) {
+    return Iterator<IteratorWrapper, Range, ElementWrapper, kField>::create(std::move(range));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Arguments.
+
+template <class P>
+struct java_argument;
+
+template <class P>
+requires std::is_integral_v<P>
+struct java_argument<P> {
+  // clang-format off
+  using type = std::conditional_t<std::is_same_v<P, bool>, jboolean,
+               std::conditional_t<sizeof(P) == 1, jbyte,
+               std::conditional_t<sizeof(P) == 2, jshort,
+               std::conditional_t<sizeof(P) == 4, jint, jlong>>>>;
+  // clang-format on
+  static std::optional<P> from(JNIEnv*, type value) {
+    if constexpr (std::is_same_v<P, bool>)
+      return value != JNI_FALSE;
+    else
+      return static_cast<P>(value);
+  }
+};
+
+template <>
+struct java_argument<std::string> {
+  using type = jstring;
+  static std::optional<std::string> from(JNIEnv* env, jstring value) {
+    return java::lang::to_native_string(env, value);
+  }
+};
+
+template <class E>
+requires std::is_enum_v<E>
+struct java_argument<E> {
+  using type = jobject;
+  static std::optional<E> from(JNIEnv*, jobject constant) {
+    auto ordinal = java::lang::Enum<E>::ordinal(constant);
+    if (!ordinal) return std::nullopt;
+    return static_cast<E>(static_cast<std::underlying_type_t<E>>(*ordinal));
+  }
+};
+
+namespace detail {
+
+template <class P>
+using argument = java_argument<std::remove_cvref_t<P>>;
+
+/// Calls f(converted arguments...) when every argument converts, else `absent()`.
+template <class... P, class F, class Absent>
+auto with_arguments(JNIEnv* env, std::tuple<P...>*, F&& f, Absent&& absent,
+                    typename argument<P>::type... args) {
+  std::tuple<decltype(argument<P>::from(env, args))...> converted{argument<P>::from(env, args)...};
+  const bool complete =
+      std::apply([](const auto&... a) { return (a.has_value() && ...); }, converted);
+  if (!complete) return absent();
+  return std::apply([&](auto&... a) { return f(*a...); }, converted);
+}
+
+template <class Handle, auto kMethod, class J, class Parameters>
+struct Query;
+
+template <class Handle, auto kMethod, class J, class... P>
+struct Query<Handle, kMethod, J, std::tuple<P...>> {
+  using Result = java_result<J>;
+  static typename Result::type call(JNIEnv* env, jobject self, typename argument<P>::type... args) {
+    auto* object = receiver<Handle, kMethod>(self);
+    if (object == nullptr) return Result::absent();
+    return with_arguments(
+        env, static_cast<std::tuple<P...>*>(nullptr),
+        [object](auto&... a) ->
+        typename Result::type { return Result::from(std::invoke(kMethod, *object, a...)); },
+        [] { return Result::absent(); }, args...);
+  }
+};
+
+template <class Handle, auto kMethod, class Parameters>
+struct Setter;
+
+template <class Handle, auto kMethod, class... P>
+struct Setter<Handle, kMethod, std::tuple<P...>> {
+  static jobject call(JNIEnv* env, jobject self, typename argument<P>::type... args) {
+    auto* object = receiver<Handle, kMethod>(self);
+    if (object == nullptr) return self;
+    return with_arguments(
+        env, static_cast<std::tuple<P...>*>(nullptr),
+        [object, self](auto&... a) {
+          std::invoke(kMethod, *object, a...);
+          return self;
+        },
+        [self] { return self; }, args...);
+  }
+};
+
+template <auto kMethod>
+using parameters_of = typename member<decltype(kMethod)>::parameters;
+
+}  // namespace detail
+
+/// A native calling kMethod with the Java arguments and returning its result as J.
+template <class Handle, auto kMethod, class J>
+inline constexpr auto query =
+    &detail::Query<Handle, kMethod, J, detail::parameters_of<kMethod>>::call;
+
+/// A native reading kAccessor (no arguments) as J.
+template <class Handle, auto kAccessor, class J>
+requires(std::tuple_size_v<detail::parameters_of<kAccessor>> ==
+         0) inline constexpr auto getter = query<Handle, kAccessor, J>;
+
+/// A native calling kMethod with the Java arguments and returning its receiver.
+template <class Handle, auto kMethod>
+inline constexpr auto setter =
+    &detail::Setter<Handle, kMethod, detail::parameters_of<kMethod>>::call;
+
+}  // namespace quor_jni

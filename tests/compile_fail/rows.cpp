@@ -1,0 +1,40 @@
+// Native-table rows that must not compile. Built once per case by the
+// compile_fail_* tests (each expects the compiler's message named there); without a
+// case it is the well-formed control, built with everything else.
+#include <jni.h>
+
+#include "native_method.hpp"
+#include "registration.hpp"
+
+namespace {
+
+jobject takes_bytes(JNIEnv*, jobject, jbyteArray) { return nullptr; }
+jobject takes_string(JNIEnv*, jobject, jstring) { return nullptr; }
+jobject parse(JNIEnv*, jclass, jstring) { return nullptr; }
+
+struct Wrapper {
+  static constexpr jni::Class kClass{"quor/Test"};
+#if defined(CASE_STRING_FOR_BYTES)
+  static inline const auto NATIVE_METHODS =
+      quor_jni::natives(quor_jni::native<"read", "([B)Ljava/lang/Object;", &takes_string>());
+#elif defined(CASE_STATIC_AS_INSTANCE)
+  static inline const auto NATIVE_METHODS =
+      quor_jni::natives(quor_jni::native<"parse", "(Ljava/lang/String;)Lquor/Test;", &parse>());
+#elif defined(CASE_MISSING_ROW)
+  // A count written by hand: the third row would be all null.
+  static inline const JNINativeMethod NATIVE_METHODS[3] = {
+      quor_jni::native<"read", "([B)Ljava/lang/Object;", &takes_bytes>(),
+      quor_jni::static_native<"parse", "(Ljava/lang/String;)Lquor/Test;", &parse>()};
+#else
+  static inline const auto NATIVE_METHODS = quor_jni::natives(
+      quor_jni::native<"read", "([B)Ljava/lang/Object;", &takes_bytes>(),
+      quor_jni::native<"name", "(Ljava/lang/String;)Ljava/lang/Object;", &takes_string>(),
+      quor_jni::static_native<"parse", "(Ljava/lang/String;)Lquor/Test;", &parse>());
+#endif
+};
+
+}  // namespace
+
+bool register_wrapper_for_the_compile_test(JNIEnv* env) {
+  return quor_jni::register_class<Wrapper>(env);
+}

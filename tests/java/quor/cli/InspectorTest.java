@@ -1,0 +1,151 @@
+package quor.cli;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.PrintStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.MethodSource;
+
+/** The inspector's commands, exit statuses and messages, run in this JVM. */
+class InspectorTest {
+  /** What one run printed and returned. */
+  record Run(int status, String out, String err) {}
+
+  static Run run(String... args) {
+    ByteArrayOutputStream out = new ByteArrayOutputStream();
+    ByteArrayOutputStream err = new ByteArrayOutputStream();
+    int status;
+    try (PrintStream o = new PrintStream(out, true, StandardCharsets.UTF_8);
+         PrintStream e = new PrintStream(err, true, StandardCharsets.UTF_8)) {
+      status = Main.run(args, o, e);
+    }
+    return new Run(
+        status, out.toString(StandardCharsets.UTF_8), err.toString(StandardCharsets.UTF_8));
+  }
+
+  static Path scratch() throws IOException {
+    Path dir = Paths.get(System.getProperty("quor.test.work"), "inspector");
+    Files.createDirectories(dir);
+    return dir;
+  }
+
+  static Path write(String name, byte[] bytes) throws IOException {
+    Path path = scratch().resolve(name);
+    Files.write(path, bytes);
+    return path;
+  }
+
+  static Stream<Arguments> usageErrors() {
+    return Stream.of(Arguments.of(new String[] {}, "no command given"),
+        Arguments.of(new String[] {"frobnicate"}, "unknown command 'frobnicate'"),
+        Arguments.of(new String[] {"info"}, "info: no FILE given"),
+        Arguments.of(new String[] {"info", "-v", "--json"}, "info: no FILE given"),
+        Arguments.of(new String[] {"info", "-x", "/bin/ls"}, "info: unknown option '-x'"),
+        Arguments.of(new String[] {"dwarf", "a", "b"}, "dwarf: expects BINARY SYMBOLS OUT"),
+        Arguments.of(
+            new String[] {"dwarf", "a", "b", "c", "d"}, "dwarf: expects BINARY SYMBOLS OUT"));
+  }
+
+  @ParameterizedTest
+  @MethodSource("usageErrors")
+  void usageErrorsExitWithTwoAndShowTheSynopsis(String[] args, String message) {
+    Run r = run(args);
+    assertEquals(2, r.status());
+    assertTrue(r.err().startsWith("quor: " + message + System.lineSeparator()), r.err());
+    assertTrue(r.err().contains("quor info [-v] [--json] FILE..."), r.err());
+    assertEquals("", r.out());
+  }
+
+  @Test
+  void helpGoesToStandardOutput() {
+    Run r = run("--help");
+    assertEquals(0, r.status());
+    assertTrue(r.out().contains("Exit status: 0 on success"), r.out());
+    assertEquals("", r.err());
+  }
+
+  @Test
+  void versionNamesBridgeAndQuor() {
+    Run r = run("--version");
+    assertEquals(0, r.status());
+    assertTrue(r.out().startsWith("bridge " + quor.Utils.getVersion() + System.lineSeparator()
+                   + "QUOR " + quor.Utils.getExtendedVersion()),
+        r.out());
+  }
+
+  static Stream<Arguments> badInputs() throws IOException {
+    Path text = write("notes.txt", "plain text\n".getBytes(StandardCharsets.US_ASCII));
+    Path truncated = write("truncated.elf", new byte[] {0x7f, 'E', 'L', 'F', 2, 1, 1});
+    Path missing = scratch().resolve("missing");
+    return Stream.of(Arguments.of(missing.toString(), "no such file"),
+        Arguments.of(scratch().toString(), "is a directory"),
+        Arguments.of("/dev/null", "not a regular file"),
+        Arguments.of(text.toString(), "not an " + Formats.names() + " file"),
+        Arguments.of(truncated.toString(), "malformed ELF file"));
+  }
+
+  @ParameterizedTest
+  @MethodSource("badInputs")
+  void aBadInputIsNamedWithItsReasonAndTheOthersAreStillShown(String file, String reason) {
+    Run r = run("info", file, "/bin/ls");
+    assertEquals(1, r.status());
+    assertEquals("quor: " + file + ": " + reason + System.lineSeparator(), r.err());
+    assertTrue(r.out().startsWith("/bin/ls:" + System.lineSeparator() + "  format: ELF"), r.out());
+  }
+
+  @ParameterizedTest
+  @MethodSource("badInputs")
+  void aBadInputInJsonIsAnObjectWithItsError(String file, String reason) {
+    Run r = run("info", "--json", file);
+    assertEquals(1, r.status());
+    StringBuilder start = new StringBuilder("[{\"file\":");
+    quor.cli.report.JsonWriter.quote(file, start);
+    StringBuilder end = new StringBuilder(",\"error\":");
+    quor.cli.report.JsonWriter.quote(reason, end);
+    end.append("}]").append(System.lineSeparator());
+    // What was found before the fault (the format) may come between the two.
+    assertTrue(r.out().startsWith(start.toString()), r.out());
+    assertTrue(r.out().endsWith(end.toString()), r.out());
+  }
+
+  @Test
+  void elfInfoCountsTheRelocationsAndVerboseListsThem() {
+    Run brief = run("info", "/bin/ls");
+    Run verbose = run("info", "-v", "/bin/ls");
+    assertEquals(0, brief.status());
+    assertEquals(0, verbose.status());
+    long count = 0;
+    try (quor.elf.Binary binary = quor.elf.Binary.parse("/bin/ls");
+         quor.elf.Binary.RelocationsIterator it = binary.getRelocations()) {
+      for (; it.hasNext(); count++) {
+        it.next().close();
+      }
+    }
+    assertTrue(count > 0);
+    assertTrue(
+        brief.out().contains("  relocations: " + count + System.lineSeparator()), brief.out());
+    assertEquals(
+        count, verbose.out().lines().filter(l -> l.startsWith("    - address: 0x")).count());
+  }
+
+  @Test
+  void optionsMayFollowTheFilesAndDashDashEndsThem() {
+    Run r = run("info", "/bin/true", "--json", "--", "-v");
+    assertEquals(1, r.status());
+    assertEquals("quor: -v: no such file" + System.lineSeparator(), r.err());
+    assertTrue(r.out().startsWith("[{\"file\":\"/bin/true\",\"format\":\"ELF\""), r.out());
+    assertTrue(
+        r.out().endsWith(",{\"file\":\"-v\",\"error\":\"no such file\"}]" + System.lineSeparator()),
+        r.out());
+  }
+}
