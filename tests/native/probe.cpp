@@ -22,6 +22,18 @@
 #include "native_method.hpp"
 #include "registration.hpp"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOR_PROBE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(QUOR_PROBE_ASAN)
+#define QUOR_PROBE_ASAN 1
+#endif
+#ifdef QUOR_PROBE_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace quor_jni::testing {
 
 struct Probe {
@@ -73,10 +85,29 @@ struct Probe {
     return java::lang::Enum<Color>::ordinal(constant).value_or(-1);
   }
 
-  // Bytes the native heap holds now, for leak checks.
+  // Bytes the native heap holds now, for leak checks. Under ASan its allocator holds
+  // the heap, and glibc's counters stay at zero.
   static jlong jni_malloc_in_use(JNIEnv*, jclass) {
+#ifdef QUOR_PROBE_ASAN
+    return static_cast<jlong>(__sanitizer_get_current_allocated_bytes());
+#else
     struct mallinfo2 info = mallinfo2();
     return static_cast<jlong>(info.uordblks + info.hblkhd);
+#endif
+  }
+
+  // Deliberate faults, called only by the tests that show a sanitizer build in a JVM
+  // catches them: a read one past a heap block, and a signed overflow.
+  static jint jni_read_past_heap_block(JNIEnv*, jclass, jint size) {
+    auto* block = new volatile char[static_cast<size_t>(size)]();
+    const jint past = block[size];
+    delete[] block;
+    return past;
+  }
+
+  static jint jni_add_signed(JNIEnv*, jclass, jint a, jint b) {
+    volatile int left = a;
+    return left + b;
   }
 
   // Logs through QUOR's named logger, as QUOR's own code would.
@@ -135,7 +166,9 @@ struct Probe {
                     &jni_optional_relocation>(),
       static_native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
       static_native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
-      static_native<"mallocInUse", "()J", &jni_malloc_in_use>());
+      static_native<"mallocInUse", "()J", &jni_malloc_in_use>(),
+      static_native<"readPastHeapBlock", "(I)I", &jni_read_past_heap_block>(),
+      static_native<"addSigned", "(II)I", &jni_add_signed>());
 };
 
 }  // namespace quor_jni::testing

@@ -15,11 +15,13 @@ final class SeedFiles {
     String maker = System.getProperty("quor.test.seed.maker");
     if (maker == null) throw new IOException("-Dquor.test.seed.maker=PATH is missing");
     Path folder = Files.createDirectories(work.resolve("seeds"));
-    Process process =
+    ProcessBuilder builder =
         new ProcessBuilder(maker, folder.toString())
             .redirectErrorStream(true)
-            .redirectOutput(work.resolve("seeds.log").toFile())
-            .start();
+            .redirectOutput(work.resolve("seeds.log").toFile());
+    // The maker and the toolchains are not under test: no sanitizer runtime for them.
+    builder.environment().remove("LD_PRELOAD");
+    Process process = builder.start();
     if (process.waitFor() != 0) {
       throw new IOException(maker + " failed: " + Files.readString(work.resolve("seeds.log")));
     }

@@ -41,6 +41,12 @@ public final class Probe {
 
   public static native long mallocInUse();
 
+  /** Reads the byte just past a new heap block of `size` bytes: a fault on purpose. */
+  public static native int readPastHeapBlock(int size);
+
+  /** a + b in C++ int arithmetic: undefined behaviour on purpose when it overflows. */
+  public static native int addSigned(int a, int b);
+
   /** An element type for list reading. */
   public static final class Pair {
     public final long first;
