@@ -10,6 +10,10 @@
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
 #include "logging/setup.hpp"
+#include "macho/Binary.hpp"
+#include "macho/FatBinary.hpp"
+#include "macho/Header.hpp"
+#include "macho/Utils.hpp"
 #include "registration.hpp"
 
 namespace quor_jni {
@@ -22,6 +26,10 @@ constexpr RegisterNatives kTopLevelClasses[] = {
     &generic::Binary::register_natives,
     &elf::Binary::register_natives,
     &elf::Utils::register_natives,
+    &macho::Header::register_natives,
+    &macho::Binary::register_natives,
+    &macho::FatBinary::register_natives,
+    &macho::Utils::register_natives,
 };
 
 constexpr jni::Class kJavaLangClass{"java/lang/Class",

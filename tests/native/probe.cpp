@@ -19,6 +19,7 @@
 #include "java/string.hpp"
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
+#include "macho/Header.hpp"
 #include "native_method.hpp"
 #include "registration.hpp"
 
@@ -83,6 +84,27 @@ struct Probe {
 
   static jint jni_ordinal(JNIEnv*, jclass, jobject constant) {
     return java::lang::Enum<Color>::ordinal(constant).value_or(-1);
+  }
+
+  // The constants of JavaEnum that the bridge's name-based conversion gives each of
+  // `values`; null, with the exception pending, when one has none.
+  template <class JavaEnum>
+  static jobjectArray jni_enum_constants(JNIEnv* env, jclass, jintArray values) {
+    jclass cls = jni::ClassRef<JavaEnum::kClass>();
+    if (values == nullptr || cls == nullptr) return nullptr;
+    const jsize n = env->GetArrayLength(values);
+    std::vector<jint> raw(static_cast<size_t>(n));
+    env->GetIntArrayRegion(values, 0, n, raw.data());
+    jni::LocalRef<jobjectArray> out(env->NewObjectArray(n, cls, nullptr));
+    if (!out) return nullptr;
+    for (jsize i = 0; i < n; ++i) {
+      using Value = typename JavaEnum::value_type;
+      jni::LocalRef<jobject> constant(
+          JavaEnum::from(static_cast<Value>(static_cast<uint32_t>(raw[static_cast<size_t>(i)]))));
+      if (env->ExceptionCheck()) return nullptr;
+      env->SetObjectArrayElement(out.get(), i, constant.get());
+    }
+    return out.release();
   }
 
   // Bytes the native heap holds now, for leak checks. Under ASan its allocator holds
@@ -168,7 +190,11 @@ struct Probe {
       static_native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
       static_native<"mallocInUse", "()J", &jni_malloc_in_use>(),
       static_native<"readPastHeapBlock", "(I)I", &jni_read_past_heap_block>(),
-      static_native<"addSigned", "(II)I", &jni_add_signed>());
+      static_native<"addSigned", "(II)I", &jni_add_signed>(),
+      static_native<"cpuTypes", "([I)[Lquor/macho/Header$CpuType;",
+                    &jni_enum_constants<macho::Header::CpuType>>(),
+      static_native<"fileTypes", "([I)[Lquor/macho/Header$FileType;",
+                    &jni_enum_constants<macho::Header::FileType>>());
 };
 
 }  // namespace quor_jni::testing

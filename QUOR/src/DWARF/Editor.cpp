@@ -1,7 +1,5 @@
 #include "QUOR/DWARF/Editor.hpp"
 
-#include <elf.h>
-
 #include <limits>
 
 #include "DWARF/access.hpp"
@@ -10,6 +8,7 @@
 #include "DWARF/encoder.hpp"
 #include "QUOR/Binary.hpp"
 #include "QUOR/DWARF/editor/CompilationUnit.hpp"
+#include "QUOR/ELF/enums.hpp"
 
 namespace QUOR::dwarf {
 
@@ -17,11 +16,12 @@ namespace {
 
 /// The ELF machine of a debug file for `arch`; 0 when there is none.
 uint16_t elf_machine(ARCHITECTURES arch) {
+  using ELF::ARCH;
   switch (arch) {
-    case ARCHITECTURES::X86: return EM_386;
-    case ARCHITECTURES::X86_64: return EM_X86_64;
-    case ARCHITECTURES::ARM: return EM_ARM;
-    case ARCHITECTURES::ARM64: return EM_AARCH64;
+    case ARCHITECTURES::X86: return static_cast<uint16_t>(ARCH::I386);
+    case ARCHITECTURES::X86_64: return static_cast<uint16_t>(ARCH::X86_64);
+    case ARCHITECTURES::ARM: return static_cast<uint16_t>(ARCH::ARM);
+    case ARCHITECTURES::ARM64: return static_cast<uint16_t>(ARCH::AARCH64);
     default: return 0;
   }
 }

@@ -1,11 +1,19 @@
 #include "DWARF/elf_file.hpp"
 
-#include <elf.h>
-
 #include "DWARF/byte_writer.hpp"
+#include "ELF/layout.hpp"
+#include "QUOR/ELF/enums.hpp"
 
 namespace QUOR::dwarf::detail {
 namespace {
+
+// The few ELF numbers a relocatable debug file needs, from QUOR's own ELF
+// definitions (a system <elf.h> is not everywhere).
+constexpr uint8_t kEVCurrent = 1;
+constexpr uint8_t kIdentSize = 16;
+constexpr uint32_t kArmEabiVersion5 = 0x05000000;
+constexpr uint32_t kProgbits = static_cast<uint32_t>(ELF::SECTION_TYPES::PROGBITS);
+constexpr uint32_t kStrtab = static_cast<uint32_t>(ELF::SECTION_TYPES::STRTAB);
 
 struct Placed {
   uint32_t name;  // offset in .shstrtab
@@ -19,8 +27,9 @@ struct Placed {
 std::vector<uint8_t> elf_file(const ElfTarget& target, const std::vector<Section>& sections) {
   const bool is_64 = target.is_64;
   const unsigned word = is_64 ? 8 : 4;
-  const uint16_t ehsize = is_64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr);
-  const uint16_t shentsize = is_64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr);
+  const auto& sizes = is_64 ? ELF::detail::kSizes64 : ELF::detail::kSizes32;
+  const uint16_t ehsize = sizes.ehdr;
+  const uint16_t shentsize = sizes.shdr;
   ByteWriter out(target.big_endian);
 
   // The contents first, right after the header; the section table last.
@@ -30,11 +39,11 @@ std::vector<uint8_t> elf_file(const ElfTarget& target, const std::vector<Section
   names.u8(0);
   for (const Section& section : sections) {
     placed.push_back(
-        {static_cast<uint32_t>(names.size()), SHT_PROGBITS, out.size(), section.bytes.size()});
+        {static_cast<uint32_t>(names.size()), kProgbits, out.size(), section.bytes.size()});
     names.cstring(section.name);
     out.append(section.bytes);
   }
-  placed.push_back({static_cast<uint32_t>(names.size()), SHT_STRTAB, out.size(), 0});
+  placed.push_back({static_cast<uint32_t>(names.size()), kStrtab, out.size(), 0});
   names.cstring(".shstrtab");
   placed.back().size = names.size();
   out.append(names.bytes());
@@ -59,23 +68,24 @@ std::vector<uint8_t> elf_file(const ElfTarget& target, const std::vector<Section
 
   // The header, written over its placeholder.
   ByteWriter header(target.big_endian);
-  header.bytes() = {ELFMAG0,
-                    ELFMAG1,
-                    ELFMAG2,
-                    ELFMAG3,
-                    static_cast<uint8_t>(is_64 ? ELFCLASS64 : ELFCLASS32),
-                    static_cast<uint8_t>(target.big_endian ? ELFDATA2MSB : ELFDATA2LSB),
-                    EV_CURRENT,
-                    ELFOSABI_NONE};
-  header.bytes().resize(EI_NIDENT, 0);
-  header.u16(ET_REL);
+  header.bytes() = {
+      0x7f,
+      'E',
+      'L',
+      'F',
+      static_cast<uint8_t>(is_64 ? ELF::ELF_CLASS::ELF64 : ELF::ELF_CLASS::ELF32),
+      static_cast<uint8_t>(target.big_endian ? ELF::ELF_DATA::MSB : ELF::ELF_DATA::LSB),
+      kEVCurrent,
+      0};  // ELFOSABI_NONE
+  header.bytes().resize(kIdentSize, 0);
+  header.u16(static_cast<uint16_t>(ELF::E_TYPE::REL));
   header.u16(target.machine);
-  header.u32(EV_CURRENT);
+  header.u32(kEVCurrent);
   header.fixed(0, word);  // e_entry
   header.fixed(0, word);  // e_phoff
   header.fixed(shoff, word);
   // Arm tools want the EABI version of the files they combine.
-  header.u32(target.machine == EM_ARM ? EF_ARM_EABI_VER5 : 0);
+  header.u32(target.machine == static_cast<uint16_t>(ELF::ARCH::ARM) ? kArmEabiVersion5 : 0);
   header.u16(ehsize);
   header.u16(0);  // e_phentsize
   header.u16(0);  // e_phnum

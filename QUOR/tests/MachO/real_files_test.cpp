@@ -7,7 +7,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "MachO/crafted.hpp"
 #include "MachO/toolchain.hpp"
 #include "QUOR/MachO.hpp"
 #include "QUOR/Parser.hpp"
@@ -180,21 +179,6 @@ std::vector<FatArch> objdump_fat_archs(const std::string& path) {
   return archs;
 }
 
-// fat_header and fat_arch rewritten as their 64-bit forms, slices in place.
-std::vector<uint8_t> widen_fat(const std::vector<uint8_t>& fat32,
-                               const std::vector<FatArch>& archs) {
-  std::vector<quor_test::FatEntry> entries;
-  for (const auto& a : archs) {
-    entries.push_back(
-        {static_cast<uint32_t>(a.cputype), static_cast<uint32_t>(a.subtype), a.offset, a.size});
-  }
-  auto fat64 = quor_test::fat_file(true, entries, {}, fat32.size());
-  size_t header = 8 + 32 * archs.size();
-  std::copy(fat32.begin() + static_cast<std::ptrdiff_t>(header), fat32.end(),
-            fat64.begin() + static_cast<std::ptrdiff_t>(header));
-  return fat64;
-}
-
 TEST(FatFile, SlicesComeInTheFatHeaderOrderAndMatchTheirThinFiles) {
   const std::vector<std::string> thin = {quor_test::linked_for("arm64", false),
                                          quor_test::linked_for("x86_64", false),
@@ -203,7 +187,8 @@ TEST(FatFile, SlicesComeInTheFatHeaderOrderAndMatchTheirThinFiles) {
   if (fat32.empty() || !have(tool::llvm_objdump)) GTEST_SKIP() << "cannot make a fat file";
   auto archs = objdump_fat_archs(fat32);
   ASSERT_EQ(archs.size(), 3u);
-  std::string fat64 = write_file("three.fat64", widen_fat(read_bytes(fat32), archs));
+  std::string fat64 = quor_test::fat64_of("three.fat64", fat32);
+  ASSERT_FALSE(fat64.empty());
   ASSERT_EQ(objdump_fat_archs(fat64).size(), 3u);  // the oracle reads it too
 
   for (const std::string& path : {fat32, fat64}) {

@@ -1,5 +1,9 @@
 #include "MachO/toolchain.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "MachO/crafted.hpp"
 #include "common/toolchain.hpp"
 
 namespace quor_test {
@@ -10,6 +14,15 @@ using namespace support;
 
 // Needs no C library: links without an SDK.
 const char* const kProgram = "int counter = 5;\nint main(void) { return counter; }\n";
+
+uint32_t big32(const std::vector<uint8_t>& bytes, size_t offset) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | bytes[offset + i];
+  return value;
+}
+
+constexpr uint32_t kFatMagic = 0xCAFEBABE;
+constexpr size_t kFatHeaderSize = 8, kFatArchSize = 20, kFatArch64Size = 32;
 
 }  // namespace
 
@@ -35,6 +48,27 @@ std::string fat_of(const std::string& name, const std::vector<std::string>& slic
     command += " " + quote(slice);
   }
   return make_once(name, command + " -output {out}");
+}
+
+std::string fat64_of(const std::string& name, const std::string& fat32) {
+  if (fat32.empty()) return {};
+  const std::vector<uint8_t> bytes = read_bytes(fat32);
+  if (bytes.size() < kFatHeaderSize || big32(bytes, 0) != kFatMagic) return {};
+  const size_t count = big32(bytes, 4);
+  const size_t header64 = kFatHeaderSize + count * kFatArch64Size;
+  std::vector<FatEntry> entries;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = kFatHeaderSize + i * kFatArchSize;
+    if (bytes.size() < at + kFatArchSize) return {};
+    const FatEntry entry{big32(bytes, at), big32(bytes, at + 4), big32(bytes, at + 8),
+                         big32(bytes, at + 12)};
+    if (entry.offset < header64) return {};  // the wider header would cover the slice
+    entries.push_back(entry);
+  }
+  std::vector<uint8_t> fat64 = fat_file(true, entries, {}, bytes.size());
+  std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(header64), bytes.end(),
+            fat64.begin() + static_cast<std::ptrdiff_t>(header64));
+  return write_file(name, fat64);
 }
 
 std::string elf_object() {

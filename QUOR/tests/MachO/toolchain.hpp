@@ -15,4 +15,9 @@ std::string elf_object();                                                       
 std::string pe_image();                                                               // mingw-w64
 std::string java_class();                                                             // javac
 
+/// The fat file `fat32` with its header rewritten in the 64-bit form (fat_header
+/// magic 0xCAFEBABF, fat_arch_64 entries), the slices left in place: llvm-lipo makes
+/// only the 32-bit form.
+std::string fat64_of(const std::string& name, const std::string& fat32);
+
 }  // namespace quor_test

@@ -23,7 +23,6 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.MethodSource;
 import quor.elf.Binary;
 import quor.elf.Relocation;
-import quor.testing.Probe;
 
 class ElfBinaryTest {
   static List<String> elfFiles() {
@@ -219,14 +218,7 @@ class ElfBinaryTest {
         }
       }
     };
-    round.run(); // warm up the JVM's own native allocations
-    round.run();
-    long before = Probe.mallocInUse();
-    for (int i = 0; i < 5; i++) {
-      round.run();
-    }
-    long grown = Probe.mallocInUse() - before;
     // 500 parses of ~330 relocations: a leaked handle each would be megabytes.
-    assertTrue(grown < 512 * 1024, "native heap grew by " + grown + " bytes");
+    NativeHeap.assertRoundsDoNotGrow(round);
   }
 }

@@ -3,9 +3,11 @@ package quor;
 import java.io.IOException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.util.Comparator;
+import java.util.stream.Stream;
 
 /** Files the tests read. */
-final class Files {
+public final class Files {
   private Files() {}
 
   /** A dynamically linked executable of the system, with relocations. */
@@ -18,10 +20,35 @@ final class Files {
     return Paths.get(System.getProperty("java.home"), "lib", "server", "libjvm.so").toString();
   }
 
-  /** A folder of this test run's own, created on first use. */
-  static Path work(String name) throws IOException {
-    Path dir = Paths.get(System.getProperty("quor.test.work"), name);
+  private static Path jvmWork;
+
+  /**
+   * A folder of this JVM's own, created on first use and removed when the JVM ends.
+   * ctest runs several test JVMs side by side (with and without QUOR_JNI_DEBUG): a
+   * folder shared between them would let one rewrite a file while the other reads it.
+   */
+  public static Path work(String name) throws IOException {
+    Path dir = jvmWork().resolve(name);
     java.nio.file.Files.createDirectories(dir);
     return dir;
+  }
+
+  private static void removeAll(Path dir) {
+    try (Stream<Path> walk = java.nio.file.Files.walk(dir)) {
+      walk.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+    } catch (IOException e) {
+      // left for the next clean of the build folder
+    }
+  }
+
+  private static synchronized Path jvmWork() throws IOException {
+    if (jvmWork == null) {
+      Path root = Paths.get(System.getProperty("quor.test.work"));
+      java.nio.file.Files.createDirectories(root);
+      Path dir = java.nio.file.Files.createTempDirectory(root, "jvm-");
+      Runtime.getRuntime().addShutdownHook(new Thread(() -> removeAll(dir)));
+      jvmWork = dir;
+    }
+    return jvmWork;
   }
 }

@@ -17,7 +17,9 @@ class LoggingTest {
   /** The classes with native methods, in the order their registration is logged. */
   static final List<String> REGISTRATION_ORDER = List.of("quor/Utils",
       "quor/generic/Relocation", "quor/generic/Binary", "quor/elf/Binary",
-      "quor/elf/Binary$RelocationsIterator", "quor/elf/Relocation", "quor/elf/Utils");
+      "quor/elf/Binary$RelocationsIterator", "quor/elf/Relocation", "quor/elf/Utils",
+      "quor/macho/Header", "quor/macho/Binary", "quor/macho/FatBinary",
+      "quor/macho/FatBinary$Iterator", "quor/macho/Utils");
 
   @Test
   void registrationIsLoggedAtDebugInTableOrder() {

@@ -9,7 +9,6 @@ import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -34,9 +33,7 @@ class InspectorTest {
   }
 
   static Path scratch() throws IOException {
-    Path dir = Paths.get(System.getProperty("quor.test.work"), "inspector");
-    Files.createDirectories(dir);
-    return dir;
+    return quor.Files.work("inspector");
   }
 
   static Path write(String name, byte[] bytes) throws IOException {

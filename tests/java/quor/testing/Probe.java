@@ -47,6 +47,12 @@ public final class Probe {
   /** a + b in C++ int arithmetic: undefined behaviour on purpose when it overflows. */
   public static native int addSigned(int a, int b);
 
+  /** The constant the bridge gives each raw CPU type value, by QUOR's name for it. */
+  public static native quor.macho.Header.CpuType[] cpuTypes(int[] values);
+
+  /** The constant the bridge gives each raw file type value, by QUOR's name for it. */
+  public static native quor.macho.Header.FileType[] fileTypes(int[] values);
+
   /** An element type for list reading. */
   public static final class Pair {
     public final long first;

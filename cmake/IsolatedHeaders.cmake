@@ -1,0 +1,36 @@
+# For the Windows cross-build: spdlog and fmt header-only, and JNI's jni.h, from the
+# build machine, through a folder that holds only them (with our Windows jni_md.h).
+# Adding /usr/include itself would let mingw see glibc's headers.
+set(QUOR_ISOLATED_INCLUDE ${CMAKE_BINARY_DIR}/isolated-include)
+find_path(QUOR_SPDLOG_HEADERS spdlog/spdlog.h PATHS /usr/include NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_path(QUOR_FMT_HEADERS fmt/format.h PATHS /usr/include NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_path(QUOR_JNI_HEADER jni.h
+          PATHS $ENV{JAVA_HOME}/include /usr/lib/jvm/java-17-openjdk-amd64/include
+                /usr/lib/jvm/default-java/include
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${QUOR_SPDLOG_HEADERS}/spdlog ${QUOR_FMT_HEADERS}/fmt ${QUOR_JNI_HEADER}/jni.h
+          ${PROJECT_SOURCE_DIR}/jni/include-windows/jni_md.h
+     DESTINATION ${QUOR_ISOLATED_INCLUDE})
+
+add_library(quor_fmt_headers INTERFACE)
+target_include_directories(quor_fmt_headers SYSTEM INTERFACE ${QUOR_ISOLATED_INCLUDE})
+target_compile_definitions(quor_fmt_headers INTERFACE FMT_HEADER_ONLY)
+add_library(fmt::fmt ALIAS quor_fmt_headers)
+
+add_library(quor_spdlog_headers INTERFACE)
+target_link_libraries(quor_spdlog_headers INTERFACE quor_fmt_headers)
+target_compile_definitions(quor_spdlog_headers INTERFACE SPDLOG_FMT_EXTERNAL)
+add_library(spdlog::spdlog ALIAS quor_spdlog_headers)
+
+set(JNI_INCLUDE_DIRS ${QUOR_ISOLATED_INCLUDE})
+
+# GoogleTest from the sources Debian ships, built by mingw (it names its targets
+# GTest::gtest and GTest::gtest_main itself).
+if(QUOR_BUILD_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()

@@ -1,0 +1,35 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/MachO/Binary.hpp"
+#include "accessors.hpp"
+#include "generic/Binary.hpp"
+#include "jni/class.hpp"
+#include "macho/Header.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::macho {
+
+/// quor.macho.Binary: one Mach-O image through the generic binary handle, owned when
+/// parsed from a file, borrowed when it is an image of a fat binary.
+class Binary {
+ public:
+  static constexpr jni::Class kClass{"quor/macho/Binary", jni::Constructor{"(J)V"}};
+  using Handle = generic::Binary::Handle;
+
+  static bool register_natives(JNIEnv* env);
+
+  static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
+  /// header() has a const twin: this picks the one a borrowing handle holds.
+  static constexpr QUOR::MachO::Header& (QUOR::MachO::Binary::*kHeader)() =
+      &QUOR::MachO::Binary::header;
+  static constexpr auto jni_get_header = getter<Handle, kHeader, Borrowed<Header>>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(
+      static_native<"parse", "(Ljava/lang/String;)Lquor/macho/Binary;", &Binary::jni_parse>(),
+      native<"getHeader", "()Lquor/macho/Header;", jni_get_header>(),
+      native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::macho

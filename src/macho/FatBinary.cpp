@@ -1,0 +1,22 @@
+#include "macho/FatBinary.hpp"
+
+#include "QUOR/MachO/Parser.hpp"
+#include "java/string.hpp"
+#include "registration.hpp"
+
+namespace quor_jni::macho {
+
+bool FatBinary::register_natives(JNIEnv* env) {
+  return register_class<FatBinary>(env) && Iterator::register_natives(env);
+}
+
+bool FatBinary::Iterator::register_natives(JNIEnv* env) { return register_class<Iterator>(env); }
+
+jobject FatBinary::jni_parse(JNIEnv* env, jclass, jstring path) {
+  auto native_path = java::lang::to_native_string(env, path);
+  if (!native_path) return nullptr;
+  return Handle::create<FatBinary>(
+      QUOR::MachO::Parser::parse(*native_path, QUOR::MachO::ParserConfig::deep()));
+}
+
+}  // namespace quor_jni::macho

@@ -1,0 +1,52 @@
+#pragma once
+#include <jni.h>
+
+#include <memory>
+
+#include "QUOR/MachO/FatBinary.hpp"
+#include "accessors.hpp"
+#include "handle.hpp"
+#include "iterator.hpp"
+#include "jni/class.hpp"
+#include "macho/Binary.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::macho {
+
+/// quor.macho.FatBinary: the images of a thin or fat Mach-O file, which it owns.
+class FatBinary {
+ public:
+  static constexpr jni::Class kClass{"quor/macho/FatBinary", jni::Constructor{"(J)V"},
+                                     jni::Field{"impl", "J"}};
+  using Handle = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, "impl">;
+
+  /// quor.macho.FatBinary$Iterator over the images, in fat-header order; each one
+  /// becomes a quor.macho.Binary borrowing it.
+  class Iterator {
+   public:
+    static constexpr jni::Class kClass{"quor/macho/FatBinary$Iterator", jni::Constructor{"(J)V"},
+                                       jni::Field{"impl", "J"}};
+    using Walk = quor_jni::Iterator<Iterator, QUOR::MachO::FatBinary::it_binaries, Binary, "impl">;
+
+    static bool register_natives(JNIEnv* env);
+
+    static inline const auto NATIVE_METHODS =
+        natives(native<"hasNext", "()Z", &Walk::jni_has_next>(),
+                native<"next", "()Lquor/macho/Binary;", &Walk::jni_next>(),
+                native<"destroy", "()V", &Walk::jni_destroy>());
+  };
+
+  static bool register_natives(JNIEnv* env);
+
+  static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
+  static constexpr auto jni_iterator =
+      getter<Handle, &QUOR::MachO::FatBinary::binaries, Iterator::Walk>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(
+      static_native<"parse", "(Ljava/lang/String;)Lquor/macho/FatBinary;", &FatBinary::jni_parse>(),
+      native<"iterator", "()Lquor/macho/FatBinary$Iterator;", jni_iterator>(),
+      native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::macho

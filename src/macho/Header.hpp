@@ -1,0 +1,40 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/MachO/EnumToString.hpp"
+#include "QUOR/MachO/Header.hpp"
+#include "accessors.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "jni_enum.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::macho {
+
+/// quor.macho.Header: the header of a Mach-O image, borrowed from its binary.
+class Header {
+ public:
+  static constexpr jni::Class kClass{"quor/macho/Header", jni::Constructor{"(J)V"},
+                                     jni::Field{"impl", "J"}};
+  using Handle = JNI<Header, QUOR::MachO::Header*, "impl">;
+  using CpuType = JNIEnum<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
+  using FileType = JNIEnum<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;
+
+  static bool register_natives(JNIEnv* env);
+
+  static constexpr auto jni_get_cpu_type = getter<Handle, &QUOR::MachO::Header::cpu_type, CpuType>;
+  static constexpr auto jni_get_file_type =
+      getter<Handle, &QUOR::MachO::Header::file_type, FileType>;
+  /// The raw 32 bits: a subtype with its high bit set reads as negative.
+  static constexpr auto jni_get_cpu_sub_type =
+      getter<Handle, &QUOR::MachO::Header::cpu_subtype, jint>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getCpuType", "()Lquor/macho/Header$CpuType;", jni_get_cpu_type>(),
+              native<"getFileType", "()Lquor/macho/Header$FileType;", jni_get_file_type>(),
+              native<"getCpuSubType", "()I", jni_get_cpu_sub_type>(),
+              native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::macho
