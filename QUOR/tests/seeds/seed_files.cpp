@@ -83,6 +83,11 @@ std::string clang_object(const std::string& name, const std::string& target) {
                       quote(tool::clang) + " --target=" + target + " -O1 -c {src} -o {out}");
 }
 
+std::string fat() {
+  return quor_test::fat_of(
+      "macho-fat", {quor_test::linked_for("x86_64", false), quor_test::linked_for("arm64", false)});
+}
+
 struct Seed {
   const char* name;
   std::function<std::string()> make;
@@ -109,11 +114,8 @@ std::vector<Seed> seeds() {
       {"macho-x86_64", [] { return quor_test::linked_for("x86_64", false); }},
       {"macho-arm64.dylib", [] { return quor_test::linked_for("arm64", true); }},
       {"macho-arm64.o", [] { return quor_test::object_for("arm64-apple-macos11"); }},
-      {"macho-fat",
-       [] {
-         return quor_test::fat_of("macho-fat", {quor_test::linked_for("x86_64", false),
-                                                quor_test::linked_for("arm64", false)});
-       }},
+      {"macho-fat", fat},
+      {"macho-fat64", [] { return quor_test::fat64_of("macho-fat64", fat()); }},
   };
 }
 

@@ -12,9 +12,9 @@ import java.util.jar.JarEntry;
 import java.util.jar.JarFile;
 
 /**
- * The entry points of the Java API, found in quor.jar: every public static method that
- * takes a path (the format tests and the parsers of every format) and every one that
- * takes a binary (what is built over a parsed binary). A format added to the bridge
+ * The entry points of the Java API, found in quor.jar: every public static native
+ * method that takes a path (the format tests and the parsers of every format) and
+ * every one that takes a binary (what is built over a parsed binary). A format added to the bridge
  * is found without a change here.
  */
 final class Api {
@@ -26,7 +26,9 @@ final class Api {
     for (Class<?> type : classesOfQuorJar()) {
       for (Method method : type.getDeclaredMethods()) {
         int modifiers = method.getModifiers();
-        if (!Modifier.isStatic(modifiers) || !Modifier.isPublic(modifiers)) continue;
+        boolean entry =
+            Modifier.isStatic(modifiers) && Modifier.isPublic(modifiers) && Modifier.isNative(modifiers);
+        if (!entry) continue;
         Class<?>[] parameters = method.getParameterTypes();
         if (parameters.length != 1) continue;
         if (parameters[0] == String.class) api.pathTakers.add(method);
