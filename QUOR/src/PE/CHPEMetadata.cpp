@@ -39,7 +39,12 @@ std::unique_ptr<CHPEMetadata> parse_chpe_metadata(const Reader& file, const Bina
     QUOR::detail::log_debug("PE: CHPE metadata pointer 0x{:x} outside the file", va);
     return nullptr;
   }
-  if (is_arm64_family(binary.machine())) return read_metadata<CHPEMetadataARM64>(file, *offset);
+  // A linked ARM64EC image says x86-64 in its file header (0xA641 is for objects
+  // only); its metadata is the ARM64 form all the same.
+  if (is_arm64_family(binary.machine()) ||
+      binary.machine() == static_cast<uint16_t>(MACHINE_TYPES::AMD64)) {
+    return read_metadata<CHPEMetadataARM64>(file, *offset);
+  }
   if (binary.machine() == static_cast<uint16_t>(MACHINE_TYPES::I386)) {
     return read_metadata<CHPEMetadataX86>(file, *offset);
   }

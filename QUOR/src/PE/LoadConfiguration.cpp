@@ -1,7 +1,8 @@
-// The load configuration, read field by field in the order of the PE32 or PE32+
-// structure. A cursor walks the fields: it knows the structure's declared size and
-// the width of pointer-sized fields, so the order of the calls below is the layout.
+// The load configuration, read field by field where LoadConfiguration.def places
+// each in the PE32 or the PE32+ form.
 #include "QUOR/PE/LoadConfiguration.hpp"
+
+#include <array>
 
 #include "PE/parsers.hpp"
 #include "common/log.hpp"
@@ -14,48 +15,71 @@ CodeIntegrity::~CodeIntegrity() = default;
 namespace detail {
 namespace {
 
-class FieldCursor {
+struct Span {
+  uint64_t offset;
+  uint64_t width;
+};
+
+// Where each field lies in one form, in the rows' order.
+template <bool pe32>
+constexpr auto load_config_spans() {
+  return std::array{
+#define QUOR_PE_LC_PLAIN(name, pe_name, java, native, o32, w32, o64, w64) \
+  Span{pe32 ? o32 : o64, pe32 ? w32 : w64},
+#define QUOR_PE_LC_OPTIONAL QUOR_PE_LC_PLAIN
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, native, o32, o64) \
+  Span{pe32 ? o32 : o64, CodeIntegrity::SIZE},
+#include "QUOR/PE/LoadConfiguration.def"
+  };
+}
+
+// The field list describes each form whole: the fields tile the structure from
+// offset 0, without gaps or overlaps.
+template <size_t N>
+constexpr bool tiles(const std::array<Span, N>& spans) {
+  uint64_t total = 0;
+  for (const Span& a : spans) {
+    total += a.width;
+    bool follows_another = a.offset == 0;
+    for (const Span& b : spans) {
+      if (&a != &b && a.offset < b.offset + b.width && b.offset < a.offset + a.width) return false;
+      follows_another = follows_another || b.offset + b.width == a.offset;
+    }
+    if (!follows_another) return false;
+  }
+  uint64_t end = 0;
+  for (const Span& a : spans) end = a.offset + a.width > end ? a.offset + a.width : end;
+  return total == end;
+}
+static_assert(tiles(load_config_spans<true>()),
+              "PE32 load-configuration fields overlap or leave gaps");
+static_assert(tiles(load_config_spans<false>()),
+              "PE32+ load-configuration fields overlap or leave gaps");
+
+/// Reads the fields of one structure: `declared` is its Size field.
+class FieldReader {
  public:
-  FieldCursor(const Reader& file, uint64_t start, uint32_t declared_size, unsigned pointer_width)
-      : file_(file), start_(start), size_(declared_size), pointer_width_(pointer_width) {}
+  FieldReader(const Reader& file, uint64_t start, uint32_t declared)
+      : file_(file), start_(start), declared_(declared) {}
 
-  /// A field up to SecurityCookie: 0 when the declared size or the file ends before it.
+  /// The file offset of `width` bytes at `offset` in the structure, when the declared
+  /// size covers them whole and the file holds them.
+  std::optional<uint64_t> covered(uint64_t offset, uint64_t width) const {
+    if (offset + width > declared_ || !file_.contains(start_ + offset, width)) return std::nullopt;
+    return start_ + offset;
+  }
+
   template <class T>
-  void plain(T& out) {
-    out = static_cast<T>(next(sizeof(T)).value_or(0));
-  }
-  void plain_pointer(uint64_t& out) { out = next(pointer_width_).value_or(0); }
-
-  /// A later field: present only when the declared size covers it whole and the file
-  /// holds it.
-  template <class T>
-  void optional(std::optional<T>& out) {
-    if (auto v = next(sizeof(T))) out = static_cast<T>(*v);
-  }
-  void optional_pointer(std::optional<uint64_t>& out) {
-    if (auto v = next(pointer_width_)) out = *v;
-  }
-
-  /// `width` raw bytes as a whole: their file offset when they are covered and present.
-  std::optional<uint64_t> record(uint64_t width) {
-    const uint64_t at = position_;
-    position_ += width;
-    if (at + width > size_ || !file_.contains(start_ + at, width)) return std::nullopt;
-    return start_ + at;
+  std::optional<T> read(uint64_t offset, unsigned width) const {
+    auto at = covered(offset, width);
+    if (!at) return std::nullopt;
+    return static_cast<T>(file_.read_word(*at, width).value_or(0));
   }
 
  private:
-  std::optional<uint64_t> next(unsigned width) {
-    auto at = record(width);
-    if (!at) return std::nullopt;
-    return file_.read_word(*at, width);
-  }
-
   const Reader& file_;
   uint64_t start_;
-  uint64_t size_;
-  unsigned pointer_width_;
-  uint64_t position_ = 0;
+  uint64_t declared_;
 };
 
 }  // namespace
@@ -79,73 +103,32 @@ std::unique_ptr<LoadConfiguration> LoadConfigurationParser::parse(const Reader& 
   auto lc = std::make_unique<LoadConfiguration>();
   LoadConfiguration& c = *lc;
   const bool pe32 = binary.type() == PE_TYPE::PE32;
-  FieldCursor f(file, *offset, *size, pe32 ? 4 : 8);
-  f.plain(c.size_);
+  const FieldReader f(file, *offset, *size);
+#define QUOR_PE_LC_PLAIN(name, pe_name, java, native, o32, w32, o64, w64) \
+  c.name##_ = f.read<decltype(c.name##_)>(pe32 ? o32 : o64, pe32 ? w32 : w64).value_or(0);
+#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, native, o32, w32, o64, w64) \
+  c.name##_ = f.read<decltype(c.name##_)::value_type>(pe32 ? o32 : o64, pe32 ? w32 : w64);
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, native, o32, o64) \
+  if (auto at = f.covered(pe32 ? o32 : o64, CodeIntegrity::SIZE);        \
+      at && config.parse_code_integrity) {                               \
+    c.name##_ = read_code_integrity(file, *at);                          \
+  }
+#include "QUOR/PE/LoadConfiguration.def"
   c.size_ = *size;  // even when it claims less than its own 4 bytes
-  f.plain(c.timedatestamp_);
-  f.plain(c.major_version_);
-  f.plain(c.minor_version_);
-  f.plain(c.global_flags_clear_);
-  f.plain(c.global_flags_set_);
-  f.plain(c.critical_section_default_timeout_);
-  f.plain_pointer(c.decommit_free_block_threshold_);
-  f.plain_pointer(c.decommit_total_free_threshold_);
-  f.plain_pointer(c.lock_prefix_table_);
-  f.plain_pointer(c.maximum_allocation_size_);
-  f.plain_pointer(c.virtual_memory_threshold_);
-  // The one place where the two forms differ by more than the pointer width.
-  if (pe32) {
-    f.plain(c.process_heap_flags_);
-    f.plain_pointer(c.process_affinity_mask_);
-  } else {
-    f.plain_pointer(c.process_affinity_mask_);
-    f.plain(c.process_heap_flags_);
-  }
-  f.plain(c.csd_version_);
-  f.plain(c.dependent_load_flags_);
-  f.plain_pointer(c.editlist_);
-  f.plain_pointer(c.security_cookie_);
-
-  f.optional_pointer(c.se_handler_table_);
-  f.optional_pointer(c.se_handler_count_);
-  f.optional_pointer(c.guard_cf_check_function_pointer_);
-  f.optional_pointer(c.guard_cf_dispatch_function_pointer_);
-  f.optional_pointer(c.guard_cf_function_table_);
-  f.optional_pointer(c.guard_cf_function_count_);
-  f.optional(c.guard_flags_);
-  if (auto at = f.record(CodeIntegrity::SIZE); at && config.parse_code_integrity) {
-    c.code_integrity_ = CodeIntegrity(*file.read<uint16_t>(*at), *file.read<uint16_t>(*at + 2),
-                                      *file.read<uint32_t>(*at + 4), *file.read<uint32_t>(*at + 8));
-  }
-  f.optional_pointer(c.guard_address_taken_iat_entry_table_);
-  f.optional_pointer(c.guard_address_taken_iat_entry_count_);
-  f.optional_pointer(c.guard_long_jump_target_table_);
-  f.optional_pointer(c.guard_long_jump_target_count_);
-  f.optional_pointer(c.dynamic_value_reloc_table_);
-  f.optional_pointer(c.chpe_metadata_pointer_);
-  f.optional_pointer(c.guard_rf_failure_routine_);
-  f.optional_pointer(c.guard_rf_failure_routine_function_pointer_);
-  f.optional(c.dynamic_value_reloctable_offset_);
-  f.optional(c.dynamic_value_reloctable_section_);
-  f.optional(c.reserved2_);
-  f.optional_pointer(c.guard_rf_verify_stackpointer_function_pointer_);
-  f.optional(c.hotpatch_table_offset_);
-  f.optional(c.reserved3_);
-  f.optional_pointer(c.enclave_configuration_ptr_);
-  f.optional_pointer(c.volatile_metadata_pointer_);
-  f.optional_pointer(c.guard_eh_continuation_table_);
-  f.optional_pointer(c.guard_eh_continuation_count_);
-  f.optional_pointer(c.guard_xfg_check_function_pointer_);
-  f.optional_pointer(c.guard_xfg_dispatch_function_pointer_);
-  f.optional_pointer(c.guard_xfg_table_dispatch_function_pointer_);
-  f.optional_pointer(c.cast_guard_os_determined_failure_mode_);
-  f.optional_pointer(c.guard_memcpy_function_pointer_);
-  f.optional_pointer(c.uma_function_pointers_);
 
   if (config.parse_chpe_metadata && c.chpe_metadata_pointer_.value_or(0) != 0) {
     c.chpe_metadata_ = parse_chpe_metadata(file, binary, *c.chpe_metadata_pointer_);
   }
   return lc;
+}
+
+CodeIntegrity LoadConfigurationParser::read_code_integrity(const Reader& file, uint64_t at) {
+  CodeIntegrity record;
+#define QUOR_PE_CI_FIELD(name, pe_name, java, native, offset, width) \
+  record.name##_ =                                                   \
+      static_cast<decltype(record.name##_)>(file.read_word(at + offset, width).value_or(0));
+#include "QUOR/PE/CodeIntegrity.def"
+  return record;
 }
 
 }  // namespace detail

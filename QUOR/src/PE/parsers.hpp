@@ -37,6 +37,10 @@ class LoadConfigurationParser {
  public:
   static std::unique_ptr<LoadConfiguration> parse(const Reader& file, const Binary& binary,
                                                   const ParserConfig& config);
+
+ private:
+  /// The record at file offset `at`, which the caller found whole in the file.
+  static CodeIntegrity read_code_integrity(const Reader& file, uint64_t at);
 };
 
 /// The CHPE metadata at virtual address `va`, in the form that the machine uses.

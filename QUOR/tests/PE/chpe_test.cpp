@@ -52,7 +52,11 @@ struct Hybrid {
   size_t fields_in_file;
   /// What the load configuration's pointer holds, relative to the metadata's address.
   int64_t pointer_shift = 0;
+  /// Two x86-64 function-table entries after the metadata.
+  bool with_x64_functions = false;
 };
+
+constexpr uint32_t FUNCTIONS_AT = 0x300;  // in the data section, after the metadata
 
 std::unique_ptr<QUOR::PE::Binary> hybrid_image(const Hybrid& h) {
   const bool pe32_plus = h.machine != 0x14c;
@@ -72,6 +76,14 @@ std::unique_ptr<QUOR::PE::Binary> hybrid_image(const Hybrid& h) {
   put32(image.data, METADATA_AT, h.version);
   for (size_t i = 0; i < h.fields_in_file; ++i)
     put32(image.data, METADATA_AT + 4 + 4 * i, field_value(i));
+  if (h.with_x64_functions) {
+    const uint32_t functions[2][3] = {{0x2000, 0x2040, 0}, {0x2040, 0x2080, 0}};
+    for (size_t i = 0; i < 2; ++i) {
+      for (size_t w = 0; w < 3; ++w)
+        put32(image.data, FUNCTIONS_AT + 12 * i + 4 * w, functions[i][w]);
+    }
+    image.directories[3] = {DATA_RVA + FUNCTIONS_AT, 24};
+  }
   image.directories[10] = {DATA_RVA, static_cast<uint32_t>(lc_size)};
   return Parser::parse(build(image));
 }
@@ -85,6 +97,7 @@ TEST(CHPEMetadata, ARM64FieldsComeInStructureOrder) {
       {"ARM64, version 2", {0xaa64, 2, 22}, 22},
       {"ARM64EC, version 2", {0xa641, 2, 22}, 22},
       {"ARM64X, version 3", {0xa64e, 3, 22}, 22},
+      {"x86-64 header, as linked ARM64EC images have", {0x8664, 2, 22}, 22},
       {"version 1 leaves out the last three", {0xaa64, 1, 22}, 19},
       {"the file ends after field 7", {0xaa64, 2, 7}, 7},
   };
@@ -121,15 +134,17 @@ TEST(CHPEMetadata, X86FormForI386Images) {
   }
 }
 
-TEST(CHPEMetadata, NoneWhenThePointerLeadsNowhereOrTheMachineHasNoForm) {
+TEST(CHPEMetadata, NoneWhenThePointerLeadsNowhere) {
   struct Row {
     const char* what;
     Hybrid hybrid;
   } rows[] = {
-      {"x86-64 image", {0x8664, 2, 22}},
+      {"x86-64 image, pointer past the file", {0x8664, 2, 22, 0x100000}},
+      {"x86-64 image, version word cut by the end of the file", {0x8664, 2, 0, 2}},
       {"pointer past the file", {0xaa64, 2, 22, 0x100000}},
       {"pointer below the image base", {0xaa64, 2, 22, -0x80000000ll}},
       {"version word cut by the end of the file", {0xaa64, 2, 0, 2}},
+      {"ARMNT image: no CHPE form", {0x1c4, 2, 22}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -138,6 +153,24 @@ TEST(CHPEMetadata, NoneWhenThePointerLeadsNowhereOrTheMachineHasNoForm) {
     ASSERT_NE(binary->load_configuration(), nullptr);
     EXPECT_TRUE(binary->load_configuration()->chpe_metadata_pointer().has_value());
     EXPECT_EQ(binary->load_configuration()->chpe_metadata(), nullptr);
+  }
+}
+
+TEST(CHPEMetadata, Arm64ecImagesKeepTheirX64FunctionTable) {
+  // The directory holds the x64 table; the ARM64 one is what the metadata's extra
+  // RFE fields locate.
+  Hybrid arm64ec{0x8664, 2, 22};
+  arm64ec.with_x64_functions = true;
+  auto binary = hybrid_image(arm64ec);
+  ASSERT_NE(binary, nullptr);
+  ASSERT_NE(binary->load_configuration()->chpe_metadata(), nullptr);
+  EXPECT_EQ(binary->load_configuration()->chpe_metadata()->kind(), CHPEMetadata::KIND::ARM64);
+  auto entries = binary->exceptions();
+  ASSERT_EQ(entries.size(), 2u);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].arch(), ExceptionInfo::ARCH::X86_64);
+    EXPECT_EQ(entries[i].offset(), DATA_OFFSET + FUNCTIONS_AT + 12 * i);
+    EXPECT_EQ(static_cast<const RuntimeFunctionX64&>(entries[i]).size(), 0x40u);
   }
 }
 

@@ -20,14 +20,6 @@ std::vector<uint8_t> pattern(uint64_t size) {
   return bytes;
 }
 
-uint64_t offset_of(bool pe32_plus, const std::string& name) {
-  for (const auto& p : load_config_layout(pe32_plus)) {
-    if (p.field->name == name) return p.offset;
-  }
-  ADD_FAILURE() << "no field " << name;
-  return 0;
-}
-
 CraftedImage with_load_config(bool pe32_plus, const std::vector<uint8_t>& structure) {
   CraftedImage image;
   image.pe32_plus = pe32_plus;
@@ -48,11 +40,13 @@ struct Row {
 
 const Row kRows[] = {
     {"ends right after SEHandlerCount",
-     [](bool p) { return offset_of(p, "se_handler_count") + (p ? 8 : 4); }, load_config_full_size},
-    {"ends inside the code-integrity record",
-     [](bool p) { return offset_of(p, "code_integrity.flags") + 6; }, load_config_full_size},
-    {"ends before SecurityCookie", [](bool p) { return offset_of(p, "security_cookie") + 2; },
+     [](bool p) { return load_config_offset(p, "se_handler_count") + (p ? 8 : 4); },
      load_config_full_size},
+    {"ends inside the code-integrity record",
+     [](bool p) { return load_config_offset(p, "code_integrity.flags") + 6; },
+     load_config_full_size},
+    {"ends before SecurityCookie",
+     [](bool p) { return load_config_offset(p, "security_cookie") + 2; }, load_config_full_size},
     {"whole", load_config_full_size, load_config_full_size},
     {"Size larger than the file", [](bool) -> uint64_t { return 0x1000; },
      [](bool p) { return load_config_full_size(p) - 11; }},
@@ -84,11 +78,11 @@ TEST(LoadConfiguration, KeepsTopBitsAndFullWidths) {
   const bool pe32_plus = true;
   auto structure = pattern(load_config_full_size(pe32_plus));
   put32(structure, 0, 0x80000000);
-  put16(structure, offset_of(pe32_plus, "major_version"), 0x8000);
-  put64(structure, offset_of(pe32_plus, "security_cookie"), 0xFEDCBA9876543210);
-  put16(structure, offset_of(pe32_plus, "dynamic_value_reloctable_section"), 0xFFFF);
-  put16(structure, offset_of(pe32_plus, "reserved2"), 0xFFFF);
-  put32(structure, offset_of(pe32_plus, "guard_flags"), 0xFFFFFFFF);
+  put16(structure, load_config_offset(pe32_plus, "major_version"), 0x8000);
+  put64(structure, load_config_offset(pe32_plus, "security_cookie"), 0xFEDCBA9876543210);
+  put16(structure, load_config_offset(pe32_plus, "dynamic_value_reloctable_section"), 0xFFFF);
+  put16(structure, load_config_offset(pe32_plus, "reserved2"), 0xFFFF);
+  put32(structure, load_config_offset(pe32_plus, "guard_flags"), 0xFFFFFFFF);
   auto binary = Parser::parse(build(with_load_config(pe32_plus, structure)));
   ASSERT_NE(binary, nullptr);
   const auto& lc = *binary->load_configuration();

@@ -22,24 +22,31 @@ TEST(RealFiles, LoadConfigurationsOfChosenSizes) {
     const char* arch;
     bool pe32_plus;
     const char* end_after;  // the last field the Size covers
+    bool chpe;              // whether CHPEMetadataPointer leads to metadata
   } rows[] = {
-      {"aarch64", true, "uma_function_pointers"}, {"aarch64", true, "se_handler_count"},
-      {"x86_64", true, "code_integrity.catalog"}, {"x86_64", true, "guard_eh_continuation_count"},
-      {"i686", false, "uma_function_pointers"},   {"i686", false, "se_handler_count"},
-      {"i686", false, "code_integrity.catalog"},
+      {"aarch64", true, "uma_function_pointers", true},
+      {"aarch64", true, "se_handler_count", true},
+      {"x86_64", true, "code_integrity.catalog", false},
+      {"x86_64", true, "guard_eh_continuation_count", false},
+      // What a linked ARM64EC image looks like: x86-64 in the file header, ARM64
+      // metadata behind the pointer.
+      {"x86_64", true, "uma_function_pointers", true},
+      {"i686", false, "uma_function_pointers", false},
+      {"i686", false, "se_handler_count", false},
+      {"i686", false, "code_integrity.catalog", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.arch) + " up to " + row.end_after);
-    const bool arm64 = std::string(row.arch) == "aarch64";
+    const bool chpe = row.chpe;
     std::vector<uint8_t> bytes(load_config_full_size(row.pe32_plus));
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 0x85);
     uint64_t declared = 0;
     for (const auto& f : load_config_layout(row.pe32_plus)) {
       if (std::string(f.field->name) == row.end_after) declared = f.offset + f.width;
     }
-    const std::string path =
-        msvc_image(std::string("lc-") + row.arch + "-" + row.end_after + ".exe", row.arch,
-                   load_config_source(row.pe32_plus, arm64, declared, bytes));
+    const std::string path = msvc_image(
+        std::string("lc-") + row.arch + "-" + row.end_after + (chpe ? "-chpe" : "") + ".exe",
+        row.arch, load_config_source(row.pe32_plus, chpe, declared, bytes));
     if (path.empty()) GTEST_SKIP() << "clang or lld-link missing";
     auto binary = Parser::parse(path);
     ASSERT_NE(binary, nullptr);
@@ -55,15 +62,14 @@ TEST(RealFiles, LoadConfigurationsOfChosenSizes) {
     EXPECT_EQ(dir->RVA(), readobj_number(header[0]["LoadConfigTableRVA"]));
     EXPECT_EQ(dir->size(), readobj_number(header[0]["LoadConfigTableSize"]));
 
+    size_t compared = 0;
     for (const auto& field : load_config_layout(row.pe32_plus)) {
       SCOPED_TRACE(field.field->name);
       const auto ours = field.field->get(*lc);
-      if (arm64 && std::string(field.field->name) == "chpe_metadata_pointer") continue;
+      if (chpe && field.field->name == "chpe_metadata_pointer") continue;
       EXPECT_EQ(ours, expected_field(field, bytes, declared, row.pe32_plus));
-      const char* key = field.field->readobj_key;
-      if (key == nullptr) continue;
       // llvm-readobj-14 lays out the PE32 form with these two the other way round.
-      std::string k = key;
+      std::string k = field.field->readobj_key;
       if (!row.pe32_plus && k == "ProcessHeapFlags")
         k = "ProcessAffinityMask";
       else if (!row.pe32_plus && k == "ProcessAffinityMask")
@@ -73,16 +79,19 @@ TEST(RealFiles, LoadConfigurationsOfChosenSizes) {
       if (it != oracle[0].end()) {
         ASSERT_TRUE(ours.has_value());
         EXPECT_EQ(*ours, readobj_number(it->second));
+        ++compared;
       }
     }
+    // It prints at least every plain field.
+    EXPECT_GE(compared, 18u);
 
-    if (arm64 && lc->chpe_metadata_pointer()) {
+    if (chpe && lc->chpe_metadata_pointer()) {
       EXPECT_EQ(*lc->chpe_metadata_pointer(), readobj_number(oracle[0]["CHPEMetadataPointer"]));
-      const CHPEMetadata* chpe = lc->chpe_metadata();
-      ASSERT_NE(chpe, nullptr);
-      ASSERT_EQ(chpe->kind(), CHPEMetadata::KIND::ARM64);
-      EXPECT_EQ(chpe->version(), 2u);
-      const auto& fields = static_cast<const CHPEMetadataARM64&>(*chpe).fields();
+      const CHPEMetadata* metadata = lc->chpe_metadata();
+      ASSERT_NE(metadata, nullptr);
+      ASSERT_EQ(metadata->kind(), CHPEMetadata::KIND::ARM64);
+      EXPECT_EQ(metadata->version(), 2u);
+      const auto& fields = static_cast<const CHPEMetadataARM64&>(*metadata).fields();
       for (unsigned i = 0; i < fields.size(); ++i) EXPECT_EQ(fields[i], 0x80000100u + i);
     } else {
       EXPECT_EQ(lc->chpe_metadata(), nullptr);

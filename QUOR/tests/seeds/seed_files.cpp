@@ -67,11 +67,11 @@ int main(void) { return plain(1) + handled(2) + (int)floats(2.5, 1); }
 )";
 
 // A load configuration that covers every field the library knows, with values that
-// differ from field to field.
-std::string load_config_program(bool pe32_plus, bool arm64) {
+// differ from field to field; with `chpe` it leads to CHPE metadata.
+std::string load_config_program(bool pe32_plus, bool chpe) {
   std::vector<uint8_t> bytes(quor_pe_test::load_config_full_size(pe32_plus));
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 29 + 0x11);
-  return quor_pe_test::load_config_source(pe32_plus, arm64, bytes.size(), bytes);
+  return quor_pe_test::load_config_source(pe32_plus, chpe, bytes.size(), bytes);
 }
 
 std::string gcc(const std::string& name, const std::string& flags) {
@@ -109,6 +109,8 @@ std::vector<Seed> seeds() {
        [] { return msvc_image("pe-arm64-lc.exe", "aarch64", load_config_program(true, true)); }},
       {"pe-x64-lc.exe",
        [] { return msvc_image("pe-x64-lc.exe", "x86_64", load_config_program(true, false)); }},
+      {"pe-x64-lc-chpe.exe",
+       [] { return msvc_image("pe-x64-lc-chpe.exe", "x86_64", load_config_program(true, true)); }},
       {"pe-x86-lc.exe",
        [] { return msvc_image("pe-x86-lc.exe", "i686", load_config_program(false, false)); }},
       {"macho-x86_64", [] { return quor_test::linked_for("x86_64", false); }},

@@ -2,6 +2,8 @@
 // The metadata of hybrid images (CHPE): the ARM64 form of ARM64EC and ARM64X images
 // (IMAGE_ARM64EC_METADATA) and the x86 form of CHPE i386 images
 // (IMAGE_CHPE_METADATA_X86). The load configuration that points to it owns it.
+// A linked ARM64EC image says x86-64 in its file header, so an x86-64 image whose
+// CHPEMetadataPointer leads into the file has the ARM64 form too.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +29,19 @@ class CHPEMetadata {
   uint32_t version_;
 };
 
-/// The ARM64 form: 22 32-bit fields after the version, most of them RVAs. Fields
-/// that the metadata's version or the file does not hold read as 0.
+/// The ARM64 form: 22 32-bit fields after the version (CHPEMetadataARM64.def), most of
+/// them RVAs. Fields that the metadata's version or the file does not hold read as 0.
 class CHPEMetadataARM64 : public CHPEMetadata {
+  // The index of each field (index_of_code_map...), in the order of the list.
+  enum FieldIndex : std::size_t {
+#define QUOR_PE_CHPE_ARM64_FIELD(name, java, native) index_of_##name,
+#include "QUOR/PE/CHPEMetadataARM64.def"
+    kFieldCount
+  };
+
  public:
-  static constexpr std::size_t NB_FIELDS = 22;
+  static constexpr std::size_t NB_FIELDS = kFieldCount;
+  static_assert(NB_FIELDS == 22, "the ARM64 metadata has 22 fields after its version");
   using fields_t = std::array<uint32_t, NB_FIELDS>;
 
   CHPEMetadataARM64(uint32_t version, const fields_t& fields)
@@ -41,28 +51,10 @@ class CHPEMetadataARM64 : public CHPEMetadata {
   /// How many of the fields a given version defines (the last three came with version 2).
   static std::size_t fields_in_version(uint32_t version) { return version >= 2 ? NB_FIELDS : 19; }
 
-  uint32_t code_map() const { return fields_[0]; }
-  uint32_t code_map_count() const { return fields_[1]; }
-  uint32_t code_ranges_to_entrypoints() const { return fields_[2]; }
-  uint32_t redirection_metadata() const { return fields_[3]; }
-  uint32_t os_arm64x_dispatch_call_no_redirect() const { return fields_[4]; }
-  uint32_t os_arm64x_dispatch_ret() const { return fields_[5]; }
-  uint32_t os_arm64x_dispatch_call() const { return fields_[6]; }
-  uint32_t os_arm64x_dispatch_icall() const { return fields_[7]; }
-  uint32_t os_arm64x_dispatch_icall_cfg() const { return fields_[8]; }
-  uint32_t alternate_entry_point() const { return fields_[9]; }
-  uint32_t auxiliary_iat() const { return fields_[10]; }
-  uint32_t code_ranges_to_entry_points_count() const { return fields_[11]; }
-  uint32_t redirection_metadata_count() const { return fields_[12]; }
-  uint32_t get_x64_information_function_pointer() const { return fields_[13]; }
-  uint32_t set_x64_information_function_pointer() const { return fields_[14]; }
-  uint32_t extra_rfe_table() const { return fields_[15]; }
-  uint32_t extra_rfe_table_size() const { return fields_[16]; }
-  uint32_t os_arm64x_dispatch_fptr() const { return fields_[17]; }
-  uint32_t auxiliary_iat_copy() const { return fields_[18]; }
-  uint32_t auxiliary_delay_import() const { return fields_[19]; }
-  uint32_t auxiliary_delay_import_copy() const { return fields_[20]; }
-  uint32_t bitfield_info() const { return fields_[21]; }
+  // One accessor per field, in the order of CHPEMetadataARM64.def.
+#define QUOR_PE_CHPE_ARM64_FIELD(name, java, native) \
+  uint32_t name() const { return fields_[index_of_##name]; }
+#include "QUOR/PE/CHPEMetadataARM64.def"
 
   /// All fields, in file order.
   const fields_t& fields() const { return fields_; }

@@ -1,31 +1,31 @@
 #pragma once
+// The code-integrity record embedded in the load configuration
+// (IMAGE_LOAD_CONFIG_CODE_INTEGRITY); its fields are listed in CodeIntegrity.def.
 #include <cstdint>
+
+#include "QUOR/PE/field_width.hpp"
 
 namespace QUOR::PE {
 
-/// The code-integrity record embedded in the load configuration
-/// (IMAGE_LOAD_CONFIG_CODE_INTEGRITY).
 class CodeIntegrity {
  public:
   CodeIntegrity() = default;
-  CodeIntegrity(uint16_t flags, uint16_t catalog, uint32_t catalog_offset, uint32_t reserved)
-      : flags_(flags), catalog_(catalog), catalog_offset_(catalog_offset), reserved_(reserved) {}
   CodeIntegrity(const CodeIntegrity&) = default;
   CodeIntegrity& operator=(const CodeIntegrity&) = default;
   virtual ~CodeIntegrity();
 
   static constexpr uint32_t SIZE = 12;
 
-  uint16_t flags() const { return flags_; }
-  uint16_t catalog() const { return catalog_; }
-  uint32_t catalog_offset() const { return catalog_offset_; }
-  uint32_t reserved() const { return reserved_; }
+#define QUOR_PE_CI_FIELD(name, pe_name, java, native, offset, width) \
+  detail::unsigned_of_width<width> name() const { return name##_; }
+#include "QUOR/PE/CodeIntegrity.def"
 
  private:
-  uint16_t flags_ = 0;
-  uint16_t catalog_ = 0;
-  uint32_t catalog_offset_ = 0;
-  uint32_t reserved_ = 0;
+  friend class detail::LoadConfigurationParser;
+
+#define QUOR_PE_CI_FIELD(name, pe_name, java, native, offset, width) \
+  detail::unsigned_of_width<width> name##_ = 0;
+#include "QUOR/PE/CodeIntegrity.def"
 };
 
 }  // namespace QUOR::PE
