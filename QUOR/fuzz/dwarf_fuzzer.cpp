@@ -12,6 +12,7 @@
 #include "DWARF/encoder.hpp"
 #include "QUOR/Binary.hpp"
 #include "QUOR/DWARF.hpp"
+#include "time_limit.hpp"
 
 namespace {
 
@@ -70,6 +71,7 @@ void drop(std::vector<std::unique_ptr<T>>& items, Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const quor_fuzz::TimeLimit limit;
   Input in(data, size);
   auto binary = std::make_unique<AnyBinary>(in.byte());
   auto editor = Editor::from_binary(*binary);

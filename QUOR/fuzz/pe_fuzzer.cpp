@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QUOR/PE.hpp"
+#include "time_limit.hpp"
 
 namespace {
 
@@ -80,6 +81,7 @@ size_t walk(QUOR::PE::Binary& binary) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const quor_fuzz::TimeLimit limit;
   const std::vector<uint8_t> raw(data, data + size);
   if (auto binary = QUOR::PE::Parser::parse(raw)) walk(*binary);
   if (auto binary = QUOR::PE::Parser::parse(with_headers(data, size))) walk(*binary);

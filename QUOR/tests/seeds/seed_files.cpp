@@ -74,6 +74,13 @@ std::string load_config_program(bool pe32_plus, bool chpe) {
   return quor_pe_test::load_config_source(pe32_plus, chpe, bytes.size(), bytes);
 }
 
+// The image `made` without its debug information (a mingw-w64 image carries 200 KB of
+// it): smaller files make faster mutants and fuzz runs, and the structures stay.
+std::string stripped(const std::string& name, const std::string& made) {
+  if (made.empty() || !have(tool::llvm_objcopy)) return made;
+  return make_once(name, quote(tool::llvm_objcopy) + " --strip-all " + quote(made) + " {out}");
+}
+
 std::string gcc(const std::string& name, const std::string& flags) {
   return compile_once(name, kElfProgram, quote(tool::gcc) + " " + flags + " {src} -o {out}");
 }
@@ -102,8 +109,14 @@ std::vector<Seed> seeds() {
       {"elf-object.o", [] { return quor_test::elf_object(); }},
       {"elf-i386.o", [] { return clang_object("elf-i386.o", "i686-linux-gnu"); }},
       {"elf-aarch64.o", [] { return clang_object("elf-aarch64.o", "aarch64-linux-gnu"); }},
-      {"pe-x64.exe", [] { return mingw_image("pe-x64.exe", true, kWindowsProgram); }},
-      {"pe-x86.exe", [] { return mingw_image("pe-x86.exe", false, kWindowsProgram); }},
+      {"pe-x64.exe",
+       [] {
+         return stripped("pe-x64.exe", mingw_image("pe-x64-debug.exe", true, kWindowsProgram));
+       }},
+      {"pe-x86.exe",
+       [] {
+         return stripped("pe-x86.exe", mingw_image("pe-x86-debug.exe", false, kWindowsProgram));
+       }},
       {"pe-arm64.exe", [] { return msvc_image("pe-arm64.exe", "aarch64", kArm64Program); }},
       {"pe-arm64-lc.exe",
        [] { return msvc_image("pe-arm64-lc.exe", "aarch64", load_config_program(true, true)); }},
