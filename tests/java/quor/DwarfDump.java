@@ -3,15 +3,16 @@ package quor;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assertions.fail;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.TimeUnit;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import java.util.stream.Collectors;
@@ -58,24 +59,48 @@ public final class DwarfDump {
     return path;
   }
 
+  /** No program the tests run may take longer than this. */
+  static final long TIMEOUT_SECONDS = 300;
+
+  /**
+   * A builder for {@code command} that sends both streams to `output`, with the
+   * sanitizer runtime that a sanitized JVM preloads taken out of its environment
+   * (gdb, for one, hangs with it).
+   */
+  public static ProcessBuilder builder(List<String> command, Path output) {
+    ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true);
+    builder.redirectOutput(output.toFile());
+    builder.environment().keySet().removeAll(
+        List.of("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"));
+    return builder;
+  }
+
+  /** Runs `command` (bounded by TIMEOUT_SECONDS); its status and what it printed. */
+  public static Map.Entry<Integer, String> execute(List<String> command)
+      throws IOException, InterruptedException {
+    Path output = java.nio.file.Files.createTempFile(Files.work("programs"), "output-", ".txt");
+    try {
+      Process p = builder(command, output).start();
+      if (!p.waitFor(TIMEOUT_SECONDS, TimeUnit.SECONDS)) {
+        p.destroyForcibly().waitFor();
+        fail(String.join(" ", command) + ": still running after " + TIMEOUT_SECONDS + " s");
+      }
+      return Map.entry(p.exitValue(), java.nio.file.Files.readString(output));
+    } finally {
+      java.nio.file.Files.deleteIfExists(output);
+    }
+  }
+
   /** What the command printed on both streams, whatever its exit status. */
   public static String output(List<String> command) throws IOException, InterruptedException {
-    return finish(command, new ProcessBuilder(command).redirectErrorStream(true).start(), false);
+    return execute(command).getValue();
   }
 
   /** What the command printed (both streams); fails the test on a non-zero status. */
   public static String run(List<String> command) throws IOException, InterruptedException {
-    return finish(command, new ProcessBuilder(command).redirectErrorStream(true).start(), true);
-  }
-
-  private static String finish(List<String> command, Process p, boolean mustSucceed)
-      throws IOException, InterruptedException {
-    String text = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    int status = p.waitFor();
-    if (mustSucceed) {
-      assertEquals(0, status, String.join(" ", command) + "\n" + text);
-    }
-    return text;
+    Map.Entry<Integer, String> result = execute(command);
+    assertEquals(0, result.getKey(), String.join(" ", command) + "\n" + result.getValue());
+    return result.getValue();
   }
 
   static void expectVerifies(Path file) throws IOException, InterruptedException {

@@ -4,11 +4,11 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -51,11 +51,9 @@ class InspectorDwarfTest {
     Path symbols = dir.resolve("program.nm");
     Path dwarf = dir.resolve("program.dwarf");
     Files.writeString(source, PROGRAM);
-    Process cc = new ProcessBuilder(gcc, flag, "-O0", "-o", program.toString(), source.toString())
-                     .redirectErrorStream(true)
-                     .start();
-    String ccOutput = new String(cc.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    Assumptions.assumeTrue(cc.waitFor() == 0, "gcc " + flag + " cannot link: " + ccOutput);
+    Map.Entry<Integer, String> cc = DwarfDump.execute(
+        List.of(gcc, flag, "-O0", "-o", program.toString(), source.toString()));
+    Assumptions.assumeTrue(cc.getKey() == 0, "gcc " + flag + " cannot link: " + cc.getValue());
     DwarfDump.run(List.of(
         DwarfDump.tool("quor.test.strip"), "-o", stripped.toString(), program.toString()));
     String nm = DwarfDump.run(
