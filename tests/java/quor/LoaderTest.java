@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeFalse;
 
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -109,6 +110,20 @@ class LoaderTest {
     Path file = Files.work("loader").resolve("a-file");
     java.nio.file.Files.write(file, new byte[] {1});
     assertParsedElf(inspect(nativesJar(), file.resolve("cache").toString()));
+  }
+
+  @Test
+  void aCacheFolderWithoutWritePermissionFallsBackToATemporaryFolder() throws Exception {
+    Path cache = fresh("read-only");
+    java.nio.file.Files.createDirectories(cache);
+    java.nio.file.Files.setPosixFilePermissions(
+        cache, PosixFilePermissions.fromString("r-x------"));
+    // Permission bits do not stop root.
+    assumeFalse(java.nio.file.Files.isWritable(cache), "the folder stays writable for this user");
+    assertParsedElf(inspect(nativesJar(), cache.toString()));
+    try (Stream<Path> files = java.nio.file.Files.list(cache)) {
+      assertEquals(0, files.count());
+    }
   }
 
   @Test
