@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -98,7 +99,15 @@ Holder* read_handle(jobject object) {
   return reinterpret_cast<Holder*>(static_cast<uintptr_t>(value));
 }
 
-/// Logs "Destroying: <name>", frees the handle in kField with `release`, clears it.
+namespace detail {
+/// Held by every destroy while it reads and clears `impl`: of several threads
+/// destroying one object at once, exactly one takes the handle, and only it frees
+/// it. One mutex for the process: destroy is rare, and one lock covers every class.
+inline std::mutex destroy_mutex;
+}  // namespace detail
+
+/// Logs "Destroying: <name>", takes the handle out of kField (leaving 0) and frees
+/// it with `release`, outside the lock. Idempotent, also under concurrency.
 template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField,
           class Release>
 void destroy_handle(jobject object, Release&& release) {
@@ -107,11 +116,13 @@ void destroy_handle(jobject object, Release&& release) {
   jfieldID field = jni::FieldId<kClass, kField>();
   if (field == nullptr) return;
   JNIEnv* env = jni::JniEnv::GetEnv();
-  if (auto* handle =
-          reinterpret_cast<Holder*>(static_cast<uintptr_t>(env->GetLongField(object, field)))) {
-    release(handle);
+  Holder* handle = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(detail::destroy_mutex);
+    handle = reinterpret_cast<Holder*>(static_cast<uintptr_t>(env->GetLongField(object, field)));
+    env->SetLongField(object, field, 0);
   }
-  env->SetLongField(object, field, 0);
+  if (handle != nullptr) release(handle);
 }
 
 template <class Wrapper, class Holder, jni::metaprogramming::StringLiteral kField>

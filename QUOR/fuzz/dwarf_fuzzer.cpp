@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "DWARF/access.hpp"
-#include "DWARF/elf_file.hpp"
 #include "DWARF/encoder.hpp"
 #include "QUOR/Binary.hpp"
 #include "QUOR/DWARF.hpp"
+#include "QUOR/logging.hpp"
+#include "time_limit.hpp"
 
 namespace {
 
@@ -70,6 +71,10 @@ void drop(std::vector<std::unique_ptr<T>>& items, Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const quor_fuzz::TimeLimit limit;
+  // The library's warnings about bad input would cost more than the work itself.
+  static const bool quiet = (QUOR::logging::set_level(QUOR::logging::OFF), true);
+  (void)quiet;
   Input in(data, size);
   auto binary = std::make_unique<AnyBinary>(in.byte());
   auto editor = Editor::from_binary(*binary);
@@ -208,9 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // Encode in memory (the file write itself has its own tests).
-  auto sections = QUOR::dwarf::detail::encode(*model);
-  if (sections) {
-    QUOR::dwarf::detail::elf_file({model->machine, model->is_64, model->big_endian}, *sections);
-  }
+  QUOR::dwarf::detail::MemoryOutput out;
+  QUOR::dwarf::detail::write_debug_file(*model, out);
   return 0;
 }

@@ -17,6 +17,12 @@ namespace java::lang {
 /// fails, with its exception pending). Unpaired surrogates become U+FFFD.
 std::optional<std::string> to_native_string(JNIEnv* env, jstring text);
 
+/// A path argument as the UTF-8 text handed to QUOR, or nothing for a null reference
+/// or a string holding U+0000: no file name holds that character, and the C library
+/// would cut the path at its NUL byte and open another file. Every native taking a
+/// path converts it with this.
+std::optional<std::string> to_native_path(JNIEnv* env, jstring path);
+
 /// A new Java string from UTF-8 `text` (malformed bytes become U+FFFD), or null with
 /// an exception pending.
 jstring to_java_string(JNIEnv* env, std::string_view text);

@@ -16,12 +16,15 @@ import java.util.List;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 
 /**
  * The loader's jar-resource path, each case in a JVM of its own: a jar with the
- * natives inside, no quor.jni.path, an empty java.library.path.
+ * natives inside, no quor.jni.path, an empty java.library.path. Runs as its own ctest
+ * (tag fresh-jvm).
  */
+@Tag("fresh-jvm")
 class LoaderTest {
   record Run(int status, String out, String err) {}
 

@@ -8,31 +8,31 @@ import quor.testing.Probe;
 final class NativeHeap {
   private NativeHeap() {}
 
-  private static final long LIMIT = 512 * 1024;
-  private static final int WINDOWS = 20;
+  /**
+   * Attempts at a quiet measurement; a leak grows the heap in every one of them. On a
+   * machine loaded to 30, three and even five attempts in a row grew while the JIT
+   * compilers kept working on the round's code; a passing attempt ends the loop.
+   */
+  private static final int ATTEMPTS = 20;
 
   /**
    * Runs {@code round} twice to warm up the JVM's own native allocations, then five
-   * times more, and fails when the native heap grew by 512 KiB or more over those.
-   * The JVM's own threads allocate from the same heap meanwhile: on a loaded machine
-   * the JIT compilers are still compiling the round's code for a second or more, and
-   * keep their arenas until a periodic cleaner frees them. A leak grows the heap in
-   * every window of five rounds, their work only while it lasts; so up to twenty
-   * windows are measured and the first that stays under the limit passes.
+   * times more, and fails when the native heap grew by 512 KiB or more over those in
+   * each of twenty attempts. The JVM allocates natively too, at times of its own (the
+   * JIT compilers' arenas, on their own threads): one attempt can grow by megabytes
+   * without any leak, but not every one, while a leaked handle per parse grows all.
    */
   static void assertRoundsDoNotGrow(Runnable round) {
     round.run();
     round.run();
-    long least = Long.MAX_VALUE;
-    for (int window = 0; window < WINDOWS && least >= LIMIT; window++) {
+    long smallest = Long.MAX_VALUE;
+    for (int attempt = 0; attempt < ATTEMPTS && smallest >= 512 * 1024; attempt++) {
       long before = Probe.mallocInUse();
       for (int i = 0; i < 5; i++) {
         round.run();
       }
-      least = Math.min(least, Probe.mallocInUse() - before);
+      smallest = Math.min(smallest, Probe.mallocInUse() - before);
     }
-    assertTrue(least < LIMIT,
-        "native heap grew by " + least + " bytes or more in each of " + WINDOWS
-            + " windows of five rounds");
+    assertTrue(smallest < 512 * 1024, "native heap grew by at least " + smallest + " bytes");
   }
 }
