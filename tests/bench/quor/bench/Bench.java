@@ -1,5 +1,11 @@
 package quor.bench;
 
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.function.LongSupplier;
 
 /**
@@ -62,6 +68,44 @@ public final class Bench {
     });
     relocation.destroy();
     binary.destroy();
+    machO();
     System.out.println("(checksum " + sink + ")");
+  }
+
+  /** A 64-bit arm64 executable of a header and no load commands: all a header needs. */
+  private static String smallMachO() throws IOException {
+    ByteBuffer header = ByteBuffer.allocate(32).order(ByteOrder.LITTLE_ENDIAN);
+    header.putInt(0xfeedfacf).putInt(0x0100000c).putInt(0).putInt(2);
+    Path file = Files.createTempFile("quor-bench", ".macho");
+    file.toFile().deleteOnExit();
+    Files.write(file, header.array());
+    return file.toString();
+  }
+
+  /** The header enums come back by name (valueOf), the subtype as a plain int. */
+  private static void machO() {
+    quor.macho.FatBinary fat;
+    try {
+      fat = quor.macho.FatBinary.parse(smallMachO());
+    } catch (IOException e) {
+      throw new UncheckedIOException(e);
+    }
+    quor.macho.FatBinary.Iterator it = fat.iterator();
+    quor.macho.Binary image = it.next();
+    it.destroy();
+    quor.macho.Header header = image.getHeader();
+    measure("Header.getCpuSubType", header::getCpuSubType);
+    measure("Header.getCpuType (by name)", () -> header.getCpuType().ordinal());
+    measure("FatBinary.iterator + next + 2 destroy", () -> {
+      quor.macho.FatBinary.Iterator i = fat.iterator();
+      quor.macho.Binary b = i.next();
+      long base = b.getImageBase();
+      b.destroy();
+      i.destroy();
+      return base;
+    });
+    header.destroy();
+    image.destroy();
+    fat.destroy();
   }
 }
