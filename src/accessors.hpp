@@ -247,12 +247,18 @@ template <class P>
 using argument = java_argument<std::remove_cvref_t<P>>;
 
 /// Calls f(converted arguments...) when every argument converts, else `absent()`.
+/// The arguments convert in order and the first that fails stops the others: it may
+/// leave a Java exception pending, and no JNI call may follow it.
 template <class... P, class F, class Absent>
 auto with_arguments(JNIEnv* env, std::tuple<P...>*, F&& f, Absent&& absent,
                     typename argument<P>::type... args) {
-  std::tuple<decltype(argument<P>::from(env, args))...> converted{argument<P>::from(env, args)...};
-  const bool complete =
-      std::apply([](const auto&... a) { return (a.has_value() && ...); }, converted);
+  std::tuple<decltype(argument<P>::from(env, args))...> converted;
+  bool complete = true;
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((complete = complete && (std::get<I>(converted) = argument<P>::from(env, args)).has_value()),
+     ...);
+  }
+  (std::index_sequence_for<P...>{});
   if (!complete) return absent();
   return std::apply([&](auto&... a) { return f(*a...); }, converted);
 }

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "accessors.hpp"
 #include "java/string.hpp"
 #include "jni/class.hpp"
 #include "jni/double_locked_value.hpp"
@@ -131,3 +132,74 @@ TEST(DoubleLockedValue, LooksUpOnceAndNeverStoresAFailure) {
 }
 
 }  // namespace
+
+// The one-line natives of accessors.hpp, over a stand-in handle family (no JVM).
+namespace accessor_test {
+
+struct Failing {};
+struct Counted {};
+int counted_conversions = 0;
+
+struct Target {
+  int calls = 0;
+  uint16_t u16() const { return 0xFFFF; }
+  uint64_t u64() const { return 0x1234567887654321; }
+  int32_t negative() const { return -2; }
+  jint take(Failing, Counted) {
+    ++calls;
+    return 1;
+  }
+  jint take_both(Counted, Counted) {
+    ++calls;
+    return 1;
+  }
+};
+
+Target target;
+
+struct Handle {
+  static Target* object(jobject self) { return self ? &target : nullptr; }
+};
+
+}  // namespace accessor_test
+
+template <>
+struct quor_jni::java_argument<accessor_test::Failing> {
+  using type = jint;
+  static std::optional<accessor_test::Failing> from(JNIEnv*, jint) { return std::nullopt; }
+};
+template <>
+struct quor_jni::java_argument<accessor_test::Counted> {
+  using type = jint;
+  static std::optional<accessor_test::Counted> from(JNIEnv*, jint) {
+    ++accessor_test::counted_conversions;
+    return accessor_test::Counted{};
+  }
+};
+
+TEST(Accessors, ConvertResultsAsCDoes) {
+  using namespace accessor_test;
+  jobject live = reinterpret_cast<jobject>(&target);  // never dereferenced by Handle
+  EXPECT_EQ((quor_jni::getter<Handle, &Target::u16, jint>(nullptr, live)), 0xFFFF);
+  EXPECT_EQ((quor_jni::getter<Handle, &Target::u16, jshort>(nullptr, live)), -1);
+  EXPECT_EQ((quor_jni::getter<Handle, &Target::u64, jint>(nullptr, live)), jint{-2023406815});
+  EXPECT_EQ((quor_jni::getter<Handle, &Target::negative, jlong>(nullptr, live)), -2);
+  EXPECT_EQ((quor_jni::getter<Handle, &Target::u64, jlong>(nullptr, nullptr)), 0);  // destroyed
+}
+
+TEST(Accessors, StopConvertingArgumentsAtTheFirstThatFails) {
+  using namespace accessor_test;
+  jobject live = reinterpret_cast<jobject>(&target);
+  counted_conversions = 0;
+  target.calls = 0;
+  // A failed conversion may leave a Java exception pending: nothing after it may run.
+  EXPECT_EQ((quor_jni::query<Handle, &Target::take, jint>(nullptr, live, 0, 0)), 0);
+  EXPECT_EQ(counted_conversions, 0);
+  EXPECT_EQ(target.calls, 0);
+  EXPECT_EQ((quor_jni::query<Handle, &Target::take_both, jint>(nullptr, live, 0, 0)), 1);
+  EXPECT_EQ(counted_conversions, 2);
+  EXPECT_EQ(target.calls, 1);
+  // A setter answers its receiver, whether or not it could call.
+  EXPECT_EQ((quor_jni::setter<Handle, &Target::take>(nullptr, live, 0, 0)), live);
+  EXPECT_EQ(target.calls, 1);
+}
