@@ -101,6 +101,12 @@ std::optional<std::string> to_native_string(JNIEnv* env, jstring text) {
   return utf16_to_utf8(utf16);
 }
 
+std::optional<std::string> to_native_path(JNIEnv* env, jstring path) {
+  auto text = to_native_string(env, path);
+  if (!text || text->find('\0') != std::string::npos) return std::nullopt;
+  return text;
+}
+
 jstring to_java_string(JNIEnv* env, std::string_view text) {
   const std::u16string utf16 = utf8_to_utf16(text);
   return env->NewString(reinterpret_cast<const jchar*>(utf16.data()),

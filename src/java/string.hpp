@@ -17,6 +17,10 @@ namespace java::lang {
 /// fails, with its exception pending). Unpaired surrogates become U+FFFD.
 std::optional<std::string> to_native_string(JNIEnv* env, jstring text);
 
+/// The UTF-8 form of a path: nothing for a null reference or for a path holding
+/// U+0000, which no file system name can hold (the library would see a shorter one).
+std::optional<std::string> to_native_path(JNIEnv* env, jstring path);
+
 /// A new Java string from UTF-8 `text` (malformed bytes become U+FFFD), or null with
 /// an exception pending.
 jstring to_java_string(JNIEnv* env, std::string_view text);
