@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "DWARF/access.hpp"
-#include "DWARF/elf_file.hpp"
 #include "DWARF/encoder.hpp"
 #include "QUOR/Binary.hpp"
 #include "QUOR/DWARF.hpp"
@@ -208,9 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // Encode in memory (the file write itself has its own tests).
-  auto sections = QUOR::dwarf::detail::encode(*model);
-  if (sections) {
-    QUOR::dwarf::detail::elf_file({model->machine, model->is_64, model->big_endian}, *sections);
-  }
+  QUOR::dwarf::detail::MemoryOutput out;
+  QUOR::dwarf::detail::write_debug_file(*model, out);
   return 0;
 }

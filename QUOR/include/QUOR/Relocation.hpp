@@ -4,21 +4,22 @@
 
 namespace QUOR {
 
-/// A place in the image that the loader patches.
+/// A place in the image that the loader patches. A plain record: a binary keeps its
+/// relocations by value, side by side, and hands out references to them.
 class Relocation {
  public:
   Relocation() = default;
-  Relocation(uint64_t address, size_t size) : address_(address), size_(size) {}
-  virtual ~Relocation();
+  Relocation(uint64_t address, size_t size)
+      : address_(address), size_(static_cast<uint32_t>(size)) {}
 
   /// Address of the patched field.
-  virtual uint64_t address() const { return address_; }
+  uint64_t address() const { return address_; }
   /// Width of the patched field, in bits.
-  virtual size_t size() const { return size_; }
+  size_t size() const { return size_; }
 
  protected:
   uint64_t address_ = 0;
-  size_t size_ = 0;
+  uint32_t size_ = 0;  // bits; a format's own fields may share the rest of the word
 };
 
 }  // namespace QUOR

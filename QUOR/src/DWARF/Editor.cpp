@@ -1,10 +1,7 @@
 #include "QUOR/DWARF/Editor.hpp"
 
-#include <limits>
-
 #include "DWARF/access.hpp"
 #include "DWARF/atomic_file.hpp"
-#include "DWARF/elf_file.hpp"
 #include "DWARF/encoder.hpp"
 #include "QUOR/Binary.hpp"
 #include "QUOR/DWARF/editor/CompilationUnit.hpp"
@@ -51,24 +48,15 @@ std::unique_ptr<editor::CompilationUnit> Editor::create_compilation_unit() {
                          });
 }
 
-void Editor::write(const std::string& path) {
-  detail::guarded("write", [&] {
-    std::optional<std::vector<detail::Section>> sections = detail::encode(*model_);
-    if (!sections) {
+bool Editor::write(const std::string& path) {
+  return detail::guarded("write", [&] {
+    std::unique_ptr<detail::AtomicFile> file = detail::AtomicFile::create(path);
+    if (!file) return false;
+    if (!detail::write_debug_file(*model_, *file)) {
       QUOR::detail::log_error("DWARF editor: nothing written to '{}'", path);
-      return;
+      return false;
     }
-    uint64_t total = 0;
-    for (const detail::Section& section : *sections) total += section.bytes.size();
-    if (!model_->is_64 && total > std::numeric_limits<uint32_t>::max()) {
-      QUOR::detail::log_error(
-          "DWARF editor: {:#x} bytes do not fit a 32-bit ELF file; nothing "
-          "written to '{}'",
-          total, path);
-      return;
-    }
-    detail::ElfTarget target{model_->machine, model_->is_64, model_->big_endian};
-    detail::write_file_atomically(path, detail::elf_file(target, *sections));
+    return file->commit();
   });
 }
 

@@ -1,35 +1,59 @@
 #pragma once
 // Appends fixed-width integers in a chosen byte order, and LEB128 numbers, to a
 // growing buffer: the output side of what common/reader.hpp reads.
+//
+// The encoder appends a few bytes at a time, millions of times; the buffer is its
+// own (not a std::vector) so that an append within capacity is a store and an
+// add, with no zero-filling and no call.
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace QUOR::dwarf::detail {
 
+/// Appends `v` as ULEB128 to any container of bytes (a buffer, a DIE's shape).
+template <class Bytes>
+void append_uleb(Bytes& out, uint64_t v) {
+  do {
+    uint8_t byte = v & 0x7f;
+    v >>= 7;
+    out.push_back(static_cast<typename Bytes::value_type>(byte | (v ? 0x80 : 0)));
+  } while (v);
+}
+
 class ByteWriter {
  public:
+  using value_type = uint8_t;
+
   explicit ByteWriter(bool big_endian) : big_endian_(big_endian) {}
 
-  std::vector<uint8_t>& bytes() { return bytes_; }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-  uint64_t size() const { return bytes_.size(); }
+  const uint8_t* data() const { return data_.get(); }
+  uint64_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  void reserve(size_t capacity) {
+    if (capacity > capacity_) grow_to(capacity);
+  }
+  /// A copy of the bytes.
+  std::vector<uint8_t> to_vector() const { return {data(), data() + size_}; }
 
-  void u8(uint8_t v) { bytes_.push_back(v); }
+  void push_back(uint8_t v) {
+    if (size_ == capacity_) grow_to(size_ + 1);
+    data_[size_++] = v;
+  }
+  void u8(uint8_t v) { push_back(v); }
   void u16(uint16_t v) { fixed(v, 2); }
   void u32(uint32_t v) { fixed(v, 4); }
   void u64(uint64_t v) { fixed(v, 8); }
   /// A value `width` bytes wide (1 to 8), the low bytes of `v`.
   void fixed(uint64_t v, unsigned width) {
-    bytes_.resize(bytes_.size() + width);
-    patch(bytes_.size() - width, v, width);
+    uint8_t* out = extend(width);
+    for (unsigned i = 0; i < width; ++i) out[i] = byte_of(v, i, width);
   }
   void uleb(uint64_t v) {
-    do {
-      uint8_t byte = v & 0x7f;
-      v >>= 7;
-      bytes_.push_back(static_cast<uint8_t>(byte | (v ? 0x80 : 0)));
-    } while (v);
+    if (v < 0x80) return push_back(static_cast<uint8_t>(v));
+    append_uleb(*this, v);
   }
   void sleb(int64_t v) {
     bool more = true;
@@ -37,37 +61,59 @@ class ByteWriter {
       uint8_t byte = static_cast<uint8_t>(v & 0x7f);
       v >>= 7;  // arithmetic shift: the sign is kept
       more = !((v == 0 && !(byte & 0x40)) || (v == -1 && (byte & 0x40)));
-      bytes_.push_back(static_cast<uint8_t>(byte | (more ? 0x80 : 0)));
+      push_back(static_cast<uint8_t>(byte | (more ? 0x80 : 0)));
     }
   }
   void cstring(std::string_view s) {
-    bytes_.insert(bytes_.end(), s.begin(), s.end());
-    bytes_.push_back(0);
+    append(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    push_back(0);
   }
-  void append(const std::vector<uint8_t>& other) {
-    bytes_.insert(bytes_.end(), other.begin(), other.end());
+  void append(const uint8_t* bytes, size_t count) {
+    if (count != 0) std::memcpy(extend(count), bytes, count);
+  }
+  void append(const ByteWriter& other) { append(other.data(), other.size()); }
+  void zeros(size_t count) {
+    if (count != 0) std::memset(extend(count), 0, count);
   }
   void pad_to(uint64_t alignment) {
-    while (bytes_.size() % alignment) bytes_.push_back(0);
+    while (size_ % alignment) push_back(0);
   }
+  /// Makes room for `count` bytes at `at`, moving what follows it.
+  void open_gap(uint64_t at, size_t count) {
+    extend(count);
+    std::memmove(data_.get() + at + count, data_.get() + at, size_ - count - at);
+  }
+  uint8_t& operator[](uint64_t at) { return data_[at]; }
   /// Overwrites `width` bytes at `at` (already written) with `v`.
   void patch(uint64_t at, uint64_t v, unsigned width) {
-    for (unsigned i = 0; i < width; ++i) {
-      unsigned shift = big_endian_ ? 8 * (width - 1 - i) : 8 * i;
-      bytes_[at + i] = static_cast<uint8_t>(v >> shift);
-    }
+    for (unsigned i = 0; i < width; ++i) data_[at + i] = byte_of(v, i, width);
   }
 
  private:
-  bool big_endian_;
-  std::vector<uint8_t> bytes_;
-};
+  /// Byte `i` of the `width`-byte form of `v`, in the writer's byte order.
+  uint8_t byte_of(uint64_t v, unsigned i, unsigned width) const {
+    return static_cast<uint8_t>(v >> (big_endian_ ? 8 * (width - 1 - i) : 8 * i));
+  }
+  /// Room for `count` more bytes; returns where they go.
+  uint8_t* extend(size_t count) {
+    if (capacity_ - size_ < count) grow_to(size_ + count);
+    uint8_t* out = data_.get() + size_;
+    size_ += count;
+    return out;
+  }
+  void grow_to(size_t needed) {
+    size_t capacity = capacity_ < 64 ? 64 : capacity_;
+    while (capacity < needed) capacity *= 2;
+    std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);
+    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
 
-/// The size of `v` as ULEB128, for expression lengths.
-inline unsigned uleb_size(uint64_t v) {
-  unsigned n = 1;
-  while (v >>= 7) ++n;
-  return n;
-}
+  bool big_endian_;
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 }  // namespace QUOR::dwarf::detail

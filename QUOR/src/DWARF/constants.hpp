@@ -47,6 +47,7 @@ enum Attribute : uint16_t {
 
 enum Form : uint8_t {
   FORM_addr = 0x01,
+  FORM_string = 0x08,
   FORM_data1 = 0x0b,
   FORM_data2 = 0x05,
   FORM_sdata = 0x0d,

@@ -15,60 +15,58 @@ constexpr uint32_t kArmEabiVersion5 = 0x05000000;
 constexpr uint32_t kProgbits = static_cast<uint32_t>(ELF::SECTION_TYPES::PROGBITS);
 constexpr uint32_t kStrtab = static_cast<uint32_t>(ELF::SECTION_TYPES::STRTAB);
 
-struct Placed {
-  uint32_t name;  // offset in .shstrtab
-  uint32_t type;
-  uint64_t offset;
-  uint64_t size;
-};
+const auto& sizes_of(const ElfTarget& target) {
+  return target.is_64 ? ELF::detail::kSizes64 : ELF::detail::kSizes32;
+}
 
 }  // namespace
 
-std::vector<uint8_t> elf_file(const ElfTarget& target, const std::vector<Section>& sections) {
-  const bool is_64 = target.is_64;
-  const unsigned word = is_64 ? 8 : 4;
-  const auto& sizes = is_64 ? ELF::detail::kSizes64 : ELF::detail::kSizes32;
-  const uint16_t ehsize = sizes.ehdr;
-  const uint16_t shentsize = sizes.shdr;
+uint64_t elf_header_size(const ElfTarget& target) { return sizes_of(target).ehdr; }
+
+ElfTrailer elf_trailer(const ElfTarget& target, const std::vector<PlacedSection>& sections,
+                       uint64_t end) {
+  const unsigned word = target.is_64 ? 8 : 4;
   ByteWriter out(target.big_endian);
 
-  // The contents first, right after the header; the section table last.
-  out.bytes().resize(ehsize);
-  std::vector<Placed> placed;
-  ByteWriter names(target.big_endian);
-  names.u8(0);
-  for (const Section& section : sections) {
-    placed.push_back(
-        {static_cast<uint32_t>(names.size()), kProgbits, out.size(), section.bytes.size()});
-    names.cstring(section.name);
-    out.append(section.bytes);
+  // .shstrtab: the empty name, then one name per section, then its own.
+  out.u8(0);
+  std::vector<uint32_t> names;
+  for (const PlacedSection& section : sections) {
+    names.push_back(static_cast<uint32_t>(out.size()));
+    out.cstring(section.name);
   }
-  placed.push_back({static_cast<uint32_t>(names.size()), kStrtab, out.size(), 0});
-  names.cstring(".shstrtab");
-  placed.back().size = names.size();
-  out.append(names.bytes());
-  out.pad_to(word);
-  const uint64_t shoff = out.size();
-  const uint16_t shnum = static_cast<uint16_t>(placed.size() + 1);
+  const auto shstrtab_name = static_cast<uint32_t>(out.size());
+  out.cstring(".shstrtab");
+  const uint64_t shstrtab_size = out.size();
+  while ((end + out.size()) % word) out.u8(0);
+  const uint64_t table = end + out.size();
 
-  // The section table: the null entry, then one per section.
-  out.bytes().resize(out.size() + shentsize, 0);
-  for (const Placed& p : placed) {
-    out.u32(p.name);
-    out.u32(p.type);
+  // The section table: the null entry, then one per section, .shstrtab last.
+  out.zeros(sizes_of(target).shdr);
+  auto entry = [&](uint32_t name, uint32_t type, uint64_t offset, uint64_t size) {
+    out.u32(name);
+    out.u32(type);
     out.fixed(0, word);  // sh_flags: nothing is loaded
     out.fixed(0, word);  // sh_addr
-    out.fixed(p.offset, word);
-    out.fixed(p.size, word);
+    out.fixed(offset, word);
+    out.fixed(size, word);
     out.u32(0);          // sh_link
     out.u32(0);          // sh_info
     out.fixed(1, word);  // sh_addralign
     out.fixed(0, word);  // sh_entsize
+  };
+  for (size_t i = 0; i < sections.size(); ++i) {
+    entry(names[i], kProgbits, sections[i].offset, sections[i].size);
   }
+  entry(shstrtab_name, kStrtab, end, shstrtab_size);
+  return {out.to_vector(), table, static_cast<uint16_t>(sections.size() + 2)};
+}
 
-  // The header, written over its placeholder.
+std::vector<uint8_t> elf_header(const ElfTarget& target, const ElfTrailer& trailer) {
+  const bool is_64 = target.is_64;
+  const unsigned word = is_64 ? 8 : 4;
   ByteWriter header(target.big_endian);
-  header.bytes() = {
+  const uint8_t ident[] = {
       0x7f,
       'E',
       'L',
@@ -77,23 +75,23 @@ std::vector<uint8_t> elf_file(const ElfTarget& target, const std::vector<Section
       static_cast<uint8_t>(target.big_endian ? ELF::ELF_DATA::MSB : ELF::ELF_DATA::LSB),
       kEVCurrent,
       0};  // ELFOSABI_NONE
-  header.bytes().resize(kIdentSize, 0);
+  header.append(ident, sizeof ident);
+  header.zeros(kIdentSize - sizeof ident);
   header.u16(static_cast<uint16_t>(ELF::E_TYPE::REL));
   header.u16(target.machine);
   header.u32(kEVCurrent);
   header.fixed(0, word);  // e_entry
   header.fixed(0, word);  // e_phoff
-  header.fixed(shoff, word);
+  header.fixed(trailer.section_table, word);
   // Arm tools want the EABI version of the files they combine.
   header.u32(target.machine == static_cast<uint16_t>(ELF::ARCH::ARM) ? kArmEabiVersion5 : 0);
-  header.u16(ehsize);
+  header.u16(sizes_of(target).ehdr);
   header.u16(0);  // e_phentsize
   header.u16(0);  // e_phnum
-  header.u16(shentsize);
-  header.u16(shnum);
-  header.u16(static_cast<uint16_t>(shnum - 1));  // .shstrtab is last
-  std::copy(header.bytes().begin(), header.bytes().end(), out.bytes().begin());
-  return std::move(out.bytes());
+  header.u16(sizes_of(target).shdr);
+  header.u16(trailer.section_count);
+  header.u16(static_cast<uint16_t>(trailer.section_count - 1));  // .shstrtab is last
+  return header.to_vector();
 }
 
 }  // namespace QUOR::dwarf::detail

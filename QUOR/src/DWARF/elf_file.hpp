@@ -3,10 +3,13 @@
 // nothing but the debug sections and their names (.shstrtab), with the class,
 // machine and byte order of the binary it describes, so debuggers accept it
 // beside that binary.
+//
+// The file is written in three parts: the header (written last, at offset 0), the
+// section contents right after it, and the trailer (.shstrtab and the section
+// table) after the contents.
 #include <cstdint>
+#include <string_view>
 #include <vector>
-
-#include "DWARF/encoder.hpp"
 
 namespace QUOR::dwarf::detail {
 
@@ -16,6 +19,27 @@ struct ElfTarget {
   bool big_endian;
 };
 
-std::vector<uint8_t> elf_file(const ElfTarget& target, const std::vector<Section>& sections);
+/// A debug section where it was written in the file.
+struct PlacedSection {
+  std::string_view name;
+  uint64_t offset;
+  uint64_t size;
+};
+
+/// The size of the file header: where the section contents start.
+uint64_t elf_header_size(const ElfTarget& target);
+
+struct ElfTrailer {
+  std::vector<uint8_t> bytes;  // written at the end of the contents
+  uint64_t section_table;      // the table's file offset
+  uint16_t section_count;      // the null section included
+};
+
+/// .shstrtab and the section table for `sections`, to be written at `end`.
+ElfTrailer elf_trailer(const ElfTarget& target, const std::vector<PlacedSection>& sections,
+                       uint64_t end);
+
+/// The file header for a section table described by `trailer`.
+std::vector<uint8_t> elf_header(const ElfTarget& target, const ElfTrailer& trailer);
 
 }  // namespace QUOR::dwarf::detail

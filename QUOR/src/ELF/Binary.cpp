@@ -24,12 +24,12 @@ ENDIANNESS Binary::endianness() const {
   return header_.data_encoding() == ELF_DATA::MSB ? ENDIANNESS::BIG : ENDIANNESS::LITTLE;
 }
 
-uint64_t Binary::imagebase() const {
+uint64_t Binary::lowest_load_address(const segments_t& segments) {
   bool found = false;
   uint64_t lowest = 0;
-  for (const auto& s : segments_) {
-    if (s->type() != SEGMENT_TYPES::LOAD) continue;
-    lowest = found ? std::min(lowest, s->virtual_address()) : s->virtual_address();
+  for (const auto& s : segments) {
+    if (s.type() != SEGMENT_TYPES::LOAD) continue;
+    lowest = found ? std::min(lowest, s.virtual_address()) : s.virtual_address();
     found = true;
   }
   return lowest;
@@ -37,14 +37,14 @@ uint64_t Binary::imagebase() const {
 
 const Segment* Binary::segment_from_offset(uint64_t offset) const {
   for (const auto& s : segments_) {
-    if (s->type() == SEGMENT_TYPES::LOAD && s->file_range_holds(offset)) return s.get();
+    if (s.type() == SEGMENT_TYPES::LOAD && s.file_range_holds(offset)) return &s;
   }
   return nullptr;
 }
 
 const Section* Binary::get_section(const std::string& name) const {
   for (const auto& s : sections_) {
-    if (s->name() == name) return s.get();
+    if (s.name() == name) return &s;
   }
   return nullptr;
 }
@@ -55,7 +55,7 @@ result<uint64_t> Binary::offset_to_virtual_address(uint64_t offset, uint64_t sli
   // Unsigned arithmetic: a hostile p_vaddr wraps around instead of overflowing.
   const uint64_t address = segment->virtual_address() + (offset - segment->file_offset());
   if (slide == 0) return address;
-  return address - imagebase() + slide;
+  return address - imagebase_ + slide;
 }
 
 }  // namespace QUOR::ELF

@@ -7,17 +7,18 @@
 #include "QUOR/ELF/utils.hpp"
 #include "common/file.hpp"
 #include "common/log.hpp"
+#include "common/source.hpp"
 
 namespace QUOR::ELF {
 
 std::unique_ptr<Binary> Parser::parse(const std::string& path, const ParserConfig& config) {
   try {
-    const auto data = QUOR::detail::read_file(path);
-    if (!data) {
+    const auto file = QUOR::detail::FileReader::open(path);
+    if (!file) {
       QUOR::detail::log_error("cannot read {}", path);
       return nullptr;
     }
-    return parse_bytes(data->data(), data->size(), config);
+    return parse_source(QUOR::detail::Source(*file), config);
   } catch (const std::exception& e) {
     QUOR::detail::log_error("parsing {} failed: {}", path, e.what());
   } catch (...) {
@@ -29,7 +30,7 @@ std::unique_ptr<Binary> Parser::parse(const std::string& path, const ParserConfi
 std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,
                                       const ParserConfig& config) {
   try {
-    return parse_bytes(data.data(), data.size(), config);
+    return parse_source(QUOR::detail::Source(data.data(), data.size()), config);
   } catch (const std::exception& e) {
     QUOR::detail::log_error("parsing an ELF image failed: {}", e.what());
   } catch (...) {
@@ -38,22 +39,22 @@ std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,
   return nullptr;
 }
 
-std::unique_ptr<Binary> Parser::parse_bytes(const uint8_t* data, uint64_t size,
-                                            const ParserConfig& config) {
-  const QUOR::detail::Reader input(data, size);
+std::unique_ptr<Binary> Parser::parse_source(const QUOR::detail::Source& input,
+                                             const ParserConfig& config) {
   auto header = detail::read_header(input);
   if (!header) return nullptr;
 
   detail::FileView file;
-  file.bytes = input;
-  file.bytes.set_endian(header->data_encoding() == ELF_DATA::MSB ? QUOR::detail::Endian::big
-                                                                 : QUOR::detail::Endian::little);
+  file.source = &input;
+  file.endian = header->data_encoding() == ELF_DATA::MSB ? QUOR::detail::Endian::big
+                                                         : QUOR::detail::Endian::little;
   file.is64 = header->elf_class() == ELF_CLASS::ELF64;
   file.machine = static_cast<uint16_t>(header->machine_type());
 
   std::unique_ptr<Binary> binary(new Binary(*header));
   const auto counts = detail::resolve_counts(file, *header);
   binary->segments_ = detail::read_segments(file, *header, counts.segments);
+  binary->imagebase_ = Binary::lowest_load_address(binary->segments_);
   binary->sections_ = detail::read_sections(file, *header, counts);
   if (config.parse_dynamic_entries || config.parse_relocations) {
     binary->dynamic_entries_ = detail::read_dynamic(file, binary->segments_, binary->sections_);
@@ -64,7 +65,7 @@ std::unique_ptr<Binary> Parser::parse_bytes(const uint8_t* data, uint64_t size,
             ? detail::read_dynamic_relocations(file, binary->segments_, binary->dynamic_entries_)
             : detail::read_section_relocations(file, binary->sections_);
   }
-  if (!config.parse_dynamic_entries) binary->dynamic_entries_.clear();
+  if (!config.parse_dynamic_entries) binary->dynamic_entries_ = {};
   return binary;
 }
 

@@ -1,4 +1,6 @@
 // The file header and the counts it leaves to section 0.
+#include <algorithm>
+
 #include "ELF/stages.hpp"
 #include "common/log.hpp"
 
@@ -10,25 +12,25 @@ constexpr uint16_t kShnXindex = 0xffff;  // e_shstrndx escape: the index is sect
 
 }  // namespace
 
-std::optional<Header> read_header(const QUOR::detail::Reader& input) {
+std::optional<Header> read_header(const QUOR::detail::Source& input) {
   uint8_t ident[16];
-  if (!input.read_bytes(0, ident, sizeof ident)) return std::nullopt;
+  if (!input.read_exact(0, ident, sizeof ident)) return std::nullopt;
   if (ident[0] != 0x7f || ident[1] != 'E' || ident[2] != 'L' || ident[3] != 'F')
     return std::nullopt;
   if (ident[4] != 1 && ident[4] != 2) return std::nullopt;
   if (ident[5] != 1 && ident[5] != 2) return std::nullopt;
 
-  FileView file;
-  file.bytes = input;
-  file.bytes.set_endian(ident[5] == 2 ? QUOR::detail::Endian::big : QUOR::detail::Endian::little);
-  file.is64 = ident[4] == 2;
-  if (!file.bytes.contains(0, file.sizes().ehdr)) {
-    QUOR::detail::log_error("ELF header needs {} bytes, the file has {}", file.sizes().ehdr,
-                            input.size());
+  const bool is64 = ident[4] == 2;
+  const uint64_t size = (is64 ? kSizes64 : kSizes32).ehdr;
+  const auto bytes =
+      input.read(0, std::min(size, input.size()),
+                 ident[5] == 2 ? QUOR::detail::Endian::big : QUOR::detail::Endian::little);
+  if (!bytes || bytes->size() < size) {
+    QUOR::detail::log_error("ELF header needs {} bytes, the file has {}", size, input.size());
     return std::nullopt;
   }
 
-  const Entry e(file, 0);
+  const Entry e(bytes->bytes(), is64, 0);
   Header::Fields f;
   f.elf_class = static_cast<ELF_CLASS>(ident[4]);
   f.data = static_cast<ELF_DATA>(ident[5]);
@@ -62,13 +64,15 @@ TableCounts resolve_counts(const FileView& file, const Header& header) {
   const bool escaped = header.numberof_sections() == 0 || header.numberof_segments() == kPnXnum ||
                        header.section_name_table_idx() == kShnXindex;
   if (!escaped) return counts;
-  if (header.section_header_size() < file.sizes().shdr ||
-      !file.bytes.contains(shoff, file.sizes().shdr)) {
+  const auto bytes = header.section_header_size() < file.sizes().shdr
+                         ? std::nullopt
+                         : file.read(shoff, file.sizes().shdr);
+  if (!bytes || bytes->size() < file.sizes().shdr) {
     QUOR::detail::log_error(
         "ELF header defers its counts to section 0 at {:#x}, which is unreadable", shoff);
     return counts;
   }
-  const Entry zero(file, shoff);
+  const Entry zero(bytes->bytes(), file.is64, shoff);
   if (header.numberof_sections() == 0) counts.sections = zero.get(shdr::size);
   if (header.numberof_segments() == kPnXnum) counts.segments = zero.get(shdr::info);
   if (header.section_name_table_idx() == kShnXindex) counts.names_index = zero.get(shdr::link);

@@ -2,8 +2,9 @@
 // Where each field of the ELF structures sits, for both classes. Parsers check that
 // a whole entry lies inside the file once, then pick its fields through these tables.
 #include <cstdint>
+#include <optional>
 
-#include "common/reader.hpp"
+#include "common/source.hpp"
 
 namespace QUOR::ELF::detail {
 
@@ -36,16 +37,28 @@ constexpr Field name{0, 4, 0, 4}, type{4, 4, 4, 4}, flags{8, 4, 8, 8}, addr{12, 
 namespace dyn {
 constexpr Field tag{0, 4, 0, 8}, value{4, 4, 8, 8};
 }
+namespace relr {
+constexpr Field entry{0, 4, 0, 8};
+}
 namespace rel {
 constexpr Field offset{0, 4, 0, 8}, info{4, 4, 8, 8}, addend{8, 4, 16, 8};
 }
 
-/// The file as the stages see it: its bytes, in the file's byte order, and its class.
+/// The file as the stages see it: where its bytes come from, their byte order and
+/// its class. Stages read the ranges they need through read().
 struct FileView {
-  QUOR::detail::Reader bytes;
+  const QUOR::detail::Source* source = nullptr;
+  QUOR::detail::Endian endian = QUOR::detail::Endian::little;
   bool is64 = false;
   uint16_t machine = 0;
 
+  /// The file's size, taken once when it was opened.
+  uint64_t size() const { return source->size(); }
+  /// The range [offset, offset + count): nothing when it is not inside the file,
+  /// fewer bytes when the file shrank meanwhile.
+  std::optional<QUOR::detail::Window> read(uint64_t offset, uint64_t count) const {
+    return source->read(offset, count, endian);
+  }
   unsigned word_size() const { return is64 ? 8 : 4; }
   const StructSizes& sizes() const { return is64 ? kSizes64 : kSizes32; }
 };
@@ -54,21 +67,23 @@ struct FileView {
 /// still does not fit reads as 0.
 class Entry {
  public:
-  Entry(const FileView& file, uint64_t base) : file_(file), base_(base) {}
+  Entry(const QUOR::detail::Reader& bytes, bool is64, uint64_t base)
+      : bytes_(bytes), is64_(is64), base_(base) {}
   uint64_t get(const Field& f) const {
-    const unsigned size = file_.is64 ? f.size64 : f.size32;
-    const uint64_t at = base_ + (file_.is64 ? f.offset64 : f.offset32);
-    return file_.bytes.read_word(at, size).value_or(0);
+    const unsigned size = is64_ ? f.size64 : f.size32;
+    const uint64_t at = base_ + (is64_ ? f.offset64 : f.offset32);
+    return bytes_.read_word(at, size).value_or(0);
   }
   /// A signed field (r_addend), sign-extended from its width.
   int64_t get_signed(const Field& f) const {
     const uint64_t v = get(f);
-    if (file_.is64) return static_cast<int64_t>(v);
+    if (is64_) return static_cast<int64_t>(v);
     return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)));
   }
 
  private:
-  const FileView& file_;
+  const QUOR::detail::Reader& bytes_;
+  bool is64_;
   uint64_t base_;
 };
 

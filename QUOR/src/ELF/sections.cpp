@@ -25,11 +25,17 @@ Binary::sections_t read_sections(const FileView& file, const Header& header,
     return sections;
   }
 
+  // The section-name table is read whole, once; names are looked up in it by their
+  // offset from its start.
+  std::optional<QUOR::detail::Window> names_window;
   std::optional<QUOR::detail::Reader> names;
   if (counts.names_index != 0 && counts.names_index < counts.sections) {
-    const Entry e(file, offset + counts.names_index * entry_size);
+    const uint64_t at = offset + counts.names_index * entry_size;
+    const auto header_bytes = file.read(at, entry_size);
+    const Entry e(header_bytes->bytes(), file.is64, at);
     if (e.get(shdr::type) != static_cast<uint32_t>(SECTION_TYPES::NOBITS)) {
-      names = file.bytes.slice(e.get(shdr::offset), e.get(shdr::size));
+      names_window = file.read(e.get(shdr::offset), e.get(shdr::size));
+      if (names_window) names = names_window->bytes().rebased(0);
     }
     if (!names) {
       QUOR::detail::log_warn(
@@ -40,33 +46,33 @@ Binary::sections_t read_sections(const FileView& file, const Header& header,
 
   // Many headers may name one long string: the names together may not take more
   // than twice the file, so that hostile tables cannot multiply it.
-  uint64_t name_budget = 2 * file.bytes.size();
+  uint64_t name_budget = 2 * file.size();
   sections.reserve(counts.sections);
-  for (uint64_t i = 0; i < counts.sections; ++i) {
-    const Entry e(file, offset + i * entry_size);
-    Section::Fields f;
-    f.name_offset = static_cast<uint32_t>(e.get(shdr::name));
-    f.type = static_cast<uint32_t>(e.get(shdr::type));
-    f.flags = e.get(shdr::flags);
-    f.address = e.get(shdr::addr);
-    f.offset = e.get(shdr::offset);
-    f.size = e.get(shdr::size);
-    f.link = static_cast<uint32_t>(e.get(shdr::link));
-    f.info = static_cast<uint32_t>(e.get(shdr::info));
-    f.alignment = e.get(shdr::addralign);
-    f.entry_size = e.get(shdr::entsize);
-    std::string name;
-    if (names && name_budget > 0) {
-      name = names->read_cstring(f.name_offset, std::min<uint64_t>(name_budget, kMaxName))
-                 .value_or(std::string());
-      name_budget -= std::min<uint64_t>(name_budget, name.size() + 1);
-      if (name_budget == 0) {
-        QUOR::detail::log_warn(
-            "ELF section names exceed twice the file's size; the rest stay unnamed");
-      }
-    }
-    sections.push_back(std::make_unique<Section>(f, std::move(name)));
-  }
+  for_each_entry(
+      file, "section header table", offset, counts.sections, entry_size, [&](const Entry& e) {
+        Section::Fields f;
+        f.name_offset = static_cast<uint32_t>(e.get(shdr::name));
+        f.type = static_cast<uint32_t>(e.get(shdr::type));
+        f.flags = e.get(shdr::flags);
+        f.address = e.get(shdr::addr);
+        f.offset = e.get(shdr::offset);
+        f.size = e.get(shdr::size);
+        f.link = static_cast<uint32_t>(e.get(shdr::link));
+        f.info = static_cast<uint32_t>(e.get(shdr::info));
+        f.alignment = e.get(shdr::addralign);
+        f.entry_size = e.get(shdr::entsize);
+        std::string name;
+        if (names && name_budget > 0) {
+          name = names->read_cstring(f.name_offset, std::min<uint64_t>(name_budget, kMaxName))
+                     .value_or(std::string());
+          name_budget -= std::min<uint64_t>(name_budget, name.size() + 1);
+          if (name_budget == 0) {
+            QUOR::detail::log_warn(
+                "ELF section names exceed twice the file's size; the rest stay unnamed");
+          }
+        }
+        sections.emplace_back(f, std::move(name));
+      });
   return sections;
 }
 

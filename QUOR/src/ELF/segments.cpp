@@ -17,8 +17,7 @@ Binary::segments_t read_segments(const FileView& file, const Header& header, uin
   if (!table_fits(file, "program header table", offset, count, entry_size)) return segments;
 
   segments.reserve(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    const Entry e(file, offset + i * entry_size);
+  for_each_entry(file, "program header table", offset, count, entry_size, [&](const Entry& e) {
     Segment::Fields f;
     f.type = static_cast<uint32_t>(e.get(phdr::type));
     f.flags = static_cast<uint32_t>(e.get(phdr::flags));
@@ -28,8 +27,8 @@ Binary::segments_t read_segments(const FileView& file, const Header& header, uin
     f.file_size = e.get(phdr::filesz);
     f.memory_size = e.get(phdr::memsz);
     f.alignment = e.get(phdr::align);
-    segments.push_back(std::make_unique<Segment>(f));
-  }
+    segments.emplace_back(f);
+  });
   return segments;
 }
 

@@ -12,7 +12,7 @@ namespace QUOR::ELF::detail {
 
 /// The header, or nothing when the bytes are not an ELF file of a known class and
 /// data encoding, or are too short for its header.
-std::optional<Header> read_header(const QUOR::detail::Reader& bytes);
+std::optional<Header> read_header(const QUOR::detail::Source& input);
 
 /// The real segment and section counts and the section-name index, taking the
 /// escapes of section 0 (PN_XNUM, e_shnum 0, SHN_XINDEX) into account.

@@ -39,17 +39,53 @@ class InputFile {
   uint64_t size_;
 };
 
-/// Why replace_file() failed: the step ("write", "replace", ...) and the system's
+/// Why writing a file failed: the step ("write", "replace", ...) and the system's
 /// reason.
 struct WriteFailure {
   std::string step;
   std::string reason;
 };
 
-/// Puts `bytes` in the place of the file at `path` (UTF-8) through a new file in the
-/// same folder that is then renamed over it, so the target is always either the old
-/// file or the whole new one. On failure the new file is removed.
-std::optional<WriteFailure> replace_file(const std::string& path,
-                                         const std::vector<uint8_t>& bytes);
+/// A new file that takes the place of the file a path names when it is committed:
+/// it is made in the target's own folder and renamed over it, so the target is
+/// always either the old file or the whole new one.
+///
+/// The target is the file the path names: symlinks are followed, and the file at
+/// their end is replaced, the links kept. A target that exists and is not a regular
+/// file (a device, a FIFO, a socket, a folder) is refused and left alone. A
+/// replaced file keeps its permissions (POSIX permission bits, and the owner where
+/// the process may set it; Windows attributes and access lists); a new file gets
+/// the defaults of a file the process creates (0666 less the umask).
+class Replacement {
+ public:
+  /// The new file for `path` (UTF-8), or why there is none.
+  static std::optional<Replacement> create(const std::string& path, WriteFailure& failure);
+
+  Replacement(Replacement&& other) noexcept;
+  Replacement& operator=(Replacement&&) = delete;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  /// Without a commit: the new file is removed and the target left as it was.
+  ~Replacement();
+
+  /// The file that commit() replaces, its symlinks followed.
+  const std::string& target() const { return target_; }
+
+  /// Writes `size` bytes at `offset` of the new file.
+  std::optional<WriteFailure> write_at(uint64_t offset, const uint8_t* data, size_t size);
+  /// Flushes the new file to disk and puts it in the target's place.
+  std::optional<WriteFailure> commit();
+
+ private:
+  Replacement(std::string target, std::string temp, intptr_t handle, bool replaces, uint32_t mode,
+              uint32_t uid, uint32_t gid);
+  void discard();
+
+  std::string target_;
+  std::string temp_;           // UTF-8; empty once committed
+  intptr_t handle_;            // a file descriptor, or a Windows HANDLE
+  bool replaces_;              // the target exists
+  uint32_t mode_, uid_, gid_;  // the replaced file's (POSIX)
+};
 
 }  // namespace QUOR::detail::io

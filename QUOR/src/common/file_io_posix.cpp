@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
+#include <random>
 
 #include "common/file_io.hpp"
 
@@ -59,49 +62,165 @@ std::optional<size_t> InputFile::read_at(uint64_t offset, uint8_t* out, size_t c
 
 namespace {
 
-bool write_all(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+// As many links as the kernel follows in one path lookup.
+constexpr int kMaxLinks = 40;
+
+/// The folder part of `path` with its trailing slash, or "" for a bare name.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+struct Resolved {
+  std::string path;  // the file to replace, symlinks followed
+  bool exists = false;
+  struct stat status {};
+};
+
+/// Follows the symlinks of `path` to the file they name.
+std::optional<Resolved> resolve(const std::string& path, WriteFailure& failure) {
+  Resolved target{path};
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    if (::lstat(target.path.c_str(), &target.status) != 0) {
+      if (errno == ENOENT) return target;  // a new file (a missing folder fails later)
+      failure = {"reach", std::strerror(errno)};
+      return std::nullopt;
+    }
+    if (!S_ISLNK(target.status.st_mode)) {
+      if (!S_ISREG(target.status.st_mode)) {
+        failure = {"replace", "not a regular file; it is left alone"};
+        return std::nullopt;
+      }
+      target.exists = true;
+      return target;
+    }
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink(target.path.c_str(), link, sizeof link);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof link) {
+      failure = {"read the link", length < 0 ? std::strerror(errno) : "too long"};
+      return std::nullopt;
+    }
+    const std::string next(link, static_cast<size_t>(length));
+    target.path = next[0] == '/' ? next : folder_of(target.path) + next;
+  }
+  failure = {"reach", "too many symbolic links"};
+  return std::nullopt;
+}
+
+/// ".quor-" and six random letters or digits: a short name, so that a target
+/// whose name is as long as allowed still has room for a new file beside it.
+std::string temporary_name() {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random(
+      std::random_device{}() ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      static_cast<uint64_t>(::getpid()));
+  std::string name = ".quor-";
+  for (int i = 0; i < 6; ++i) name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+  return name;
+}
+
+WriteFailure failed(const char* step, int error) { return {step, std::strerror(error)}; }
 
 }  // namespace
 
-std::optional<WriteFailure> replace_file(const std::string& path,
-                                         const std::vector<uint8_t>& bytes) {
-  // The new file sits beside the target, so the rename never crosses a file
-  // system. Its name is a fixed short one, not the target's with a suffix: a target
-  // name near the file system's limit would leave the suffix no room.
-  const size_t slash = path.rfind('/');
-  std::string temp =
-      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".quor-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return WriteFailure{"create a file beside", std::strerror(errno)};
-  const char* step = nullptr;
-  if (!write_all(fd, bytes.data(), bytes.size())) {
-    step = "write";
-  } else if (::fchmod(fd, 0644) != 0) {
-    step = "set the permissions of";
-  } else if (::fsync(fd) != 0) {
-    step = "flush";
+std::optional<Replacement> Replacement::create(const std::string& path, WriteFailure& failure) {
+  std::optional<Resolved> target = resolve(path, failure);
+  if (!target) return std::nullopt;
+  // A replaced file's bits are set at commit (it may be private: the new file
+  // stays 0600 until then); a new file gets 0666 less the umask from open itself.
+  const mode_t create_mode = target->exists ? 0600 : 0666;
+  const std::string folder = folder_of(target->path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = folder + temporary_name();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
+    if (fd >= 0) {
+      return Replacement(std::move(target->path), std::move(temp), fd, target->exists,
+                         target->status.st_mode & 07777, target->status.st_uid,
+                         target->status.st_gid);
+    }
+    if (errno != EEXIST) break;
   }
-  int saved = errno;
-  if (::close(fd) != 0 && step == nullptr) {
-    step = "close";
-    saved = errno;
+  failure = failed("create a file beside", errno);
+  return std::nullopt;
+}
+
+Replacement::Replacement(std::string target, std::string temp, intptr_t handle, bool replaces,
+                         uint32_t mode, uint32_t uid, uint32_t gid)
+    : target_(std::move(target)),
+      temp_(std::move(temp)),
+      handle_(handle),
+      replaces_(replaces),
+      mode_(mode),
+      uid_(uid),
+      gid_(gid) {}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      handle_(other.handle_),
+      replaces_(other.replaces_),
+      mode_(other.mode_),
+      uid_(other.uid_),
+      gid_(other.gid_) {
+  other.handle_ = -1;
+  other.temp_.clear();
+}
+
+Replacement::~Replacement() { discard(); }
+
+void Replacement::discard() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+std::optional<WriteFailure> Replacement::write_at(uint64_t offset, const uint8_t* data,
+                                                  size_t size) {
+  const int fd = static_cast<int>(handle_);
+  const uint64_t start = offset;
+  const size_t total = size;
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return failed("write", n < 0 ? errno : ENOSPC);
+    data += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
   }
-  if (step == nullptr && ::rename(temp.c_str(), path.c_str()) != 0) {
-    step = "replace";
-    saved = errno;
+#ifdef __linux__
+  // Start writing this part to disk now, so that the flush in commit() finds
+  // little left to do: the file reaches the disk while the rest is made.
+  if (total >= (size_t{1} << 20)) {
+    ::sync_file_range(fd, static_cast<off_t>(start), static_cast<off_t>(total),
+                      SYNC_FILE_RANGE_WRITE);
   }
-  if (step == nullptr) return std::nullopt;
-  ::unlink(temp.c_str());
-  return WriteFailure{step, std::strerror(saved)};
+#else
+  (void)start;
+  (void)total;
+#endif
+  return std::nullopt;
+}
+
+std::optional<WriteFailure> Replacement::commit() {
+  const int fd = static_cast<int>(handle_);
+  if (replaces_) {
+    // Only root may give a file away; for anyone else the owner is already right.
+    if (::geteuid() == 0 && ::fchown(fd, uid_, gid_) != 0) {
+      return failed("keep the owner of", errno);
+    }
+    if (::fchmod(fd, static_cast<mode_t>(mode_)) != 0) {
+      return failed("set the permissions of", errno);
+    }
+  }
+  if (::fsync(fd) != 0) return failed("flush", errno);
+  handle_ = -1;
+  if (::close(fd) != 0) return failed("close", errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed("replace", errno);
+  temp_.clear();  // it is the target now
+  return std::nullopt;
 }
 
 }  // namespace QUOR::detail::io

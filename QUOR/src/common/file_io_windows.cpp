@@ -96,47 +96,145 @@ std::optional<size_t> InputFile::read_at(uint64_t offset, uint8_t* out, size_t c
   return got;
 }
 
-std::optional<WriteFailure> replace_file(const std::string& path,
-                                         const std::vector<uint8_t>& bytes) {
-  const auto target = widen(path);
-  if (!target) return WriteFailure{"convert the name of", "not valid UTF-8"};
+namespace {
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0) {
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
+  }
+  return out;
+}
+
+WriteFailure failed(const char* step, DWORD error) { return {step, reason(error)}; }
+
+}  // namespace
+
+std::optional<Replacement> Replacement::create(const std::string& path, WriteFailure& failure) {
+  auto target = widen(path);
+  if (!target || target->empty()) {
+    failure = {"convert the name of", "not valid UTF-8"};
+    return std::nullopt;
+  }
+  // An existing target, opened through its links: it must be a file on a disk,
+  // and the file at the end of the links is the one replaced.
+  bool replaces = false;
+  HANDLE existing = ::CreateFileW(target->c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular = ::GetFileType(existing) == FILE_TYPE_DISK &&
+                         ::GetFileInformationByHandle(existing, &info) &&
+                         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    wchar_t final_path[MAX_PATH + 1];
+    const DWORD length =
+        regular ? ::GetFinalPathNameByHandleW(existing, final_path, MAX_PATH, FILE_NAME_NORMALIZED)
+                : 0;
+    ::CloseHandle(existing);
+    if (!regular) {
+      failure = {"replace", "not a regular file; it is left alone"};
+      return std::nullopt;
+    }
+    if (length > 0 && length < MAX_PATH) target = std::wstring(final_path, length);
+    replaces = true;
+  } else if (const DWORD error = ::GetLastError();
+             error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    failure = failed("reach", error);
+    return std::nullopt;
+  }
+
   // The new file sits beside the target, so the move never crosses a volume.
   const size_t slash = target->find_last_of(L"/\\");
   const std::wstring folder = slash == std::wstring::npos ? L"." : target->substr(0, slash + 1);
   wchar_t temp[MAX_PATH + 1];
   if (::GetTempFileNameW(folder.c_str(), L"quo", 0, temp) == 0) {
-    return WriteFailure{"create a file beside", reason(::GetLastError())};
+    failure = failed("create a file beside", ::GetLastError());
+    return std::nullopt;
   }
   HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  const char* step = file == INVALID_HANDLE_VALUE ? "open" : nullptr;
-  DWORD error = step != nullptr ? ::GetLastError() : 0;
-  for (size_t done = 0; step == nullptr && done < bytes.size();) {
-    const size_t left = bytes.size() - done;
+  if (file == INVALID_HANDLE_VALUE) {
+    failure = failed("open", ::GetLastError());
+    ::DeleteFileW(temp);
+    return std::nullopt;
+  }
+  return Replacement(narrow(*target), narrow(temp), reinterpret_cast<intptr_t>(file), replaces, 0,
+                     0, 0);
+}
+
+Replacement::Replacement(std::string target, std::string temp, intptr_t handle, bool replaces,
+                         uint32_t mode, uint32_t uid, uint32_t gid)
+    : target_(std::move(target)),
+      temp_(std::move(temp)),
+      handle_(handle),
+      replaces_(replaces),
+      mode_(mode),
+      uid_(uid),
+      gid_(gid) {}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      handle_(other.handle_),
+      replaces_(other.replaces_),
+      mode_(other.mode_),
+      uid_(other.uid_),
+      gid_(other.gid_) {
+  other.handle_ = kClosed;
+  other.temp_.clear();
+}
+
+Replacement::~Replacement() { discard(); }
+
+void Replacement::discard() {
+  if (handle_ != kClosed) ::CloseHandle(as_handle(handle_));
+  handle_ = kClosed;
+  if (!temp_.empty()) {
+    if (const auto temp = widen(temp_)) ::DeleteFileW(temp->c_str());
+  }
+  temp_.clear();
+}
+
+std::optional<WriteFailure> Replacement::write_at(uint64_t offset, const uint8_t* data,
+                                                  size_t size) {
+  for (size_t done = 0; done < size;) {
+    const uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const size_t left = size - done;
     const DWORD chunk = left > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(left);
     DWORD n = 0;
-    if (!::WriteFile(file, bytes.data() + done, chunk, &n, nullptr) || n == 0) {
-      step = "write";
-      error = ::GetLastError();
+    if (!::WriteFile(as_handle(handle_), data + done, chunk, &n, &where)) {
+      return failed("write", ::GetLastError());
     }
+    if (n == 0) return failed("write", ERROR_DISK_FULL);
     done += n;
   }
-  if (step == nullptr && !::FlushFileBuffers(file)) {
-    step = "flush";
-    error = ::GetLastError();
-  }
-  if (file != INVALID_HANDLE_VALUE && !::CloseHandle(file) && step == nullptr) {
-    step = "close";
-    error = ::GetLastError();
-  }
-  if (step == nullptr &&
-      !::MoveFileExW(temp, target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    step = "replace";
-    error = ::GetLastError();
-  }
-  if (step == nullptr) return std::nullopt;
-  ::DeleteFileW(temp);
-  return WriteFailure{step, reason(error)};
+  return std::nullopt;
+}
+
+std::optional<WriteFailure> Replacement::commit() {
+  if (!::FlushFileBuffers(as_handle(handle_))) return failed("flush", ::GetLastError());
+  const HANDLE file = as_handle(handle_);
+  handle_ = kClosed;
+  if (!::CloseHandle(file)) return failed("close", ::GetLastError());
+  const auto temp = widen(temp_);
+  const auto target = widen(target_);
+  if (!temp || !target) return WriteFailure{"convert the name of", "not valid UTF-8"};
+  // ReplaceFile keeps the replaced file's attributes and access lists.
+  const bool moved =
+      replaces_ ? ::ReplaceFileW(target->c_str(), temp->c_str(), nullptr,
+                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                : ::MoveFileExW(temp->c_str(), target->c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  if (!moved) return failed("replace", ::GetLastError());
+  temp_.clear();  // it is the target now
+  return std::nullopt;
 }
 
 }  // namespace QUOR::detail::io

@@ -1,7 +1,8 @@
 #pragma once
 // A bounds-checked, endian-aware view over untrusted bytes. Every parser reads the
 // file through it: a read that does not fit yields nothing instead of touching
-// memory outside the buffer.
+// memory outside the buffer. A view of one range of a file (a Window) takes the
+// file's offsets: its bytes start at base().
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -28,10 +29,15 @@ constexpr T byteswap(T value) {
 class Reader {
  public:
   Reader() = default;
-  Reader(const uint8_t* data, uint64_t size, Endian endian = Endian::little)
-      : data_(data), size_(size), endian_(endian) {}
+  Reader(const uint8_t* data, uint64_t size, Endian endian = Endian::little, uint64_t base = 0)
+      : data_(data), size_(size), base_(base), endian_(endian) {}
 
+  /// How many bytes the view holds, from base().
   uint64_t size() const { return size_; }
+  /// The offset of the view's first byte.
+  uint64_t base() const { return base_; }
+  /// The same bytes, taking offsets from `base`.
+  Reader rebased(uint64_t base) const { return Reader(data_, size_, endian_, base); }
   const uint8_t* data() const { return data_; }
   Endian endian() const { return endian_; }
   void set_endian(Endian e) { endian_ = e; }
@@ -39,7 +45,9 @@ class Reader {
   /// Whether [offset, offset + count) lies inside the view. Checks for overflow
   /// before it adds.
   bool contains(uint64_t offset, uint64_t count) const {
-    return offset <= size_ && count <= size_ - offset;
+    if (offset < base_) return false;
+    const uint64_t at = offset - base_;
+    return at <= size_ && count <= size_ - at;
   }
 
   /// An integer of type T at `offset`, in the view's byte order.
@@ -48,7 +56,7 @@ class Reader {
     static_assert(std::is_integral_v<T>);
     if (!contains(offset, sizeof(T))) return std::nullopt;
     T value;
-    std::memcpy(&value, data_ + offset, sizeof(T));
+    std::memcpy(&value, at(offset), sizeof(T));
     if (sizeof(T) > 1 && endian_ != host_endian()) value = byteswap(value);
     return value;
   }
@@ -73,25 +81,28 @@ class Reader {
   /// Copies `count` raw bytes at `offset` into `out`.
   bool read_bytes(uint64_t offset, void* out, uint64_t count) const {
     if (!contains(offset, count)) return false;
-    if (count) std::memcpy(out, data_ + offset, count);
+    if (count) std::memcpy(out, at(offset), count);
     return true;
   }
 
   /// A NUL-terminated string at `offset`, at most `max_len` bytes long; nothing when
   /// no NUL comes before the limit or the end of the view.
   std::optional<std::string> read_cstring(uint64_t offset, uint64_t max_len = 4096) const {
-    if (offset >= size_) return std::nullopt;
-    uint64_t limit = size_ - offset < max_len ? size_ - offset : max_len;
-    const void* nul = std::memchr(data_ + offset, 0, limit);
+    if (!contains(offset, 1)) return std::nullopt;
+    const uint64_t left = size_ - (offset - base_);
+    const uint64_t limit = left < max_len ? left : max_len;
+    const uint8_t* start = at(offset);
+    const void* nul = std::memchr(start, 0, limit);
     if (!nul) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(data_ + offset),
-                       static_cast<const uint8_t*>(nul) - (data_ + offset));
+    return std::string(reinterpret_cast<const char*>(start),
+                       static_cast<const uint8_t*>(nul) - start);
   }
 
-  /// The sub-view [offset, offset + count), or nothing when it does not fit.
+  /// The sub-view [offset, offset + count), taking offsets from its own start, or
+  /// nothing when it does not fit.
   std::optional<Reader> slice(uint64_t offset, uint64_t count) const {
     if (!contains(offset, count)) return std::nullopt;
-    return Reader(data_ + offset, count, endian_);
+    return Reader(at(offset), count, endian_);
   }
 
   static constexpr Endian host_endian() {
@@ -103,8 +114,12 @@ class Reader {
   }
 
  private:
+  // Only after contains(offset, ...) held.
+  const uint8_t* at(uint64_t offset) const { return data_ + (offset - base_); }
+
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
+  uint64_t base_ = 0;
   Endian endian_ = Endian::little;
 };
 

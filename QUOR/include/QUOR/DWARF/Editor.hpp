@@ -36,8 +36,12 @@ class Editor {
   std::unique_ptr<editor::CompilationUnit> create_compilation_unit();
 
   /// Writes the DWARF of every unit to `path`, replacing it atomically: the target
-  /// is either the old file or the complete new one. Failures are logged.
-  void write(const std::string& path);
+  /// is either the old file or the complete new one. A symlink is followed and the
+  /// file it names replaced (the link stays); a target that exists and is not a
+  /// regular file is refused and left alone. A replaced file keeps its permission
+  /// bits, a new one gets 0666 less the umask. True when the file was written;
+  /// failures are logged and return false.
+  bool write(const std::string& path);
 
  private:
   std::shared_ptr<detail::Model> model_;

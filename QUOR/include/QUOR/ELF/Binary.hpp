@@ -16,16 +16,17 @@ namespace QUOR::ELF {
 
 class Parser;
 
-/// A parsed ELF file. It owns every object it hands out; they live as long as it.
+/// A parsed ELF file. It owns every object it hands out, each list by value in one
+/// block that does not change after the parse: a reference lives as long as the binary.
 class Binary : public QUOR::Binary {
  public:
-  using relocations_t = std::vector<std::unique_ptr<Relocation>>;
+  using relocations_t = std::vector<Relocation>;
   using it_relocations = ref_iterator<relocations_t&>;
-  using segments_t = std::vector<std::unique_ptr<Segment>>;
+  using segments_t = std::vector<Segment>;
   using it_segments = ref_iterator<segments_t&>;
-  using sections_t = std::vector<std::unique_ptr<Section>>;
+  using sections_t = std::vector<Section>;
   using it_sections = ref_iterator<sections_t&>;
-  using dynamic_entries_t = std::vector<std::unique_ptr<DynamicEntry>>;
+  using dynamic_entries_t = std::vector<DynamicEntry>;
   using it_dynamic_entries = ref_iterator<dynamic_entries_t&>;
 
   /// Every relocation of the file: the entries of each SHT_REL, SHT_RELA and SHT_RELR
@@ -50,8 +51,9 @@ class Binary : public QUOR::Binary {
   bool is_64bit() const override { return header_.elf_class() == ELF_CLASS::ELF64; }
   ENDIANNESS endianness() const override;
 
-  /// The lowest p_vaddr of the PT_LOAD segments; 0 when there is none.
-  uint64_t imagebase() const override;
+  /// The lowest p_vaddr of the PT_LOAD segments; 0 when there is none. Found once,
+  /// when the file is parsed.
+  uint64_t imagebase() const override { return imagebase_; }
 
   /// The PT_LOAD segment whose file range holds `offset` maps it to
   /// p_vaddr + (offset - p_offset); a non-zero `slide` rebases that address as
@@ -61,8 +63,11 @@ class Binary : public QUOR::Binary {
  private:
   friend class Parser;
   explicit Binary(const Header& header) : header_(header) {}
+  /// The lowest p_vaddr of the PT_LOAD segments, or 0.
+  static uint64_t lowest_load_address(const segments_t& segments);
 
   Header header_;
+  uint64_t imagebase_ = 0;
   segments_t segments_;
   sections_t sections_;
   dynamic_entries_t dynamic_entries_;

@@ -6,6 +6,10 @@
 
 #include "QUOR/ELF/Binary.hpp"
 
+namespace QUOR::detail {
+class Source;
+}
+
 namespace QUOR::ELF {
 
 struct ParserConfig {
@@ -26,9 +30,10 @@ class Parser {
   static std::unique_ptr<Binary> parse(const std::vector<uint8_t>& data,
                                        const ParserConfig& config = ParserConfig::all());
 
- private:
-  static std::unique_ptr<Binary> parse_bytes(const uint8_t* data, uint64_t size,
-                                             const ParserConfig& config);
+  /// The same, from any input (what the two above call): only the ranges the parsed
+  /// structures live in are read.
+  static std::unique_ptr<Binary> parse_source(const QUOR::detail::Source& input,
+                                              const ParserConfig& config);
 };
 
 }  // namespace QUOR::ELF

@@ -6,6 +6,7 @@
 
 namespace QUOR::ELF {
 
+/// One relocation, kept by value in its binary's list (32 bytes on 64-bit hosts).
 class Relocation : public QUOR::Relocation {
  public:
   /// Which kind of table the entry came from.
@@ -18,8 +19,8 @@ class Relocation : public QUOR::Relocation {
       : QUOR::Relocation(address, size),
         type_(type),
         symbol_(symbol),
-        addend_(addend),
-        encoding_(encoding) {}
+        encoding_(encoding),
+        addend_(addend) {}
 
   /// The r_type of the entry (R_X86_64_64, R_AARCH64_CALL26, ...); for an address
   /// expanded from SHT_RELR, the machine's relative type (R_X86_64_RELATIVE, ...).
@@ -32,10 +33,11 @@ class Relocation : public QUOR::Relocation {
   bool is_rela() const { return encoding_ == ENCODING::RELA; }
 
  private:
+  // In this order the fields fill the base's last word, then one more.
   uint32_t type_;
   uint32_t symbol_ = 0;
-  int64_t addend_ = 0;
   ENCODING encoding_ = ENCODING::REL;
+  int64_t addend_ = 0;
 };
 
 }  // namespace QUOR::ELF

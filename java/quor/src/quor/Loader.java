@@ -1,29 +1,133 @@
 package quor;
 
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.List;
+import java.util.Locale;
+
 /**
  * Loads the native bridge once per class loader. Every class with native methods
  * calls {@link #load()} from its static initializer; the bridge registers all of
  * them when it loads.
  *
- * <p>The system property {@code quor.jni.path} names the library file; without it
- * the library is found on {@code java.library.path}.
+ * <p>Where the bridge comes from, first match wins: the file the system property
+ * {@code quor.jni.path} names; the folders of {@code java.library.path}; the jar's own
+ * resources {@code quor/native/<os>-<arch>/}, extracted once to a per-user cache
+ * folder (see {@link NativeCache}). On Windows QUOR.dll is loaded from the bridge's
+ * folder first, as Windows does not look there for a DLL's dependencies.
+ *
+ * <p>No lock of ours is held while the bridge loads: its JNI_OnLoad looks up our
+ * classes, and a class initializer of ours waiting for such a lock on another thread
+ * would deadlock with it. The JVM itself loads a library once per class loader.
  */
 public final class Loader {
-  public static final String LIBRARY = "quor-jni-linux-x86_64";
-  private static boolean loaded;
+  private static volatile boolean loaded;
+  private static Path bridge; // guarded by Loader.class
 
   private Loader() {}
 
-  public static synchronized void load() {
+  public static void load() {
     if (loaded) {
       return;
     }
-    String path = System.getProperty("quor.jni.path");
-    if (path != null && !path.isEmpty()) {
-      System.load(path);
-    } else {
-      System.loadLibrary(LIBRARY);
-    }
+    Platform platform = Platform.current();
+    load(platform, bridge(platform));
     loaded = true;
+  }
+
+  /**
+   * Where the bridge is, found (and extracted) once: a call made again while the bridge
+   * loads (by a class initializer that JNI_OnLoad sets off) loads the same file, which
+   * the JVM then knows.
+   */
+  private static synchronized Path bridge(Platform platform) {
+    if (bridge == null) {
+      String explicit = System.getProperty("quor.jni.path");
+      if (explicit != null && !explicit.isEmpty()) {
+        bridge = Paths.get(explicit);
+      } else {
+        Path found = onLibraryPath(platform);
+        bridge = found != null ? found : NativeCache.extract(platform);
+      }
+    }
+    return bridge;
+  }
+
+  /** Loads the bridge at {@code bridge}, after QUOR beside it where the platform needs it. */
+  private static void load(Platform platform, Path bridge) {
+    Path absolute = bridge.toAbsolutePath();
+    if (platform.loadsQuorFirst()) {
+      Path quor = absolute.resolveSibling(platform.quorFile());
+      if (Files.isRegularFile(quor)) {
+        System.load(quor.toString());
+      }
+    }
+    System.load(absolute.toString());
+  }
+
+  private static Path onLibraryPath(Platform platform) {
+    String path = System.getProperty("java.library.path", "");
+    for (String folder : path.split(java.io.File.pathSeparator)) {
+      if (folder.isEmpty()) {
+        continue;
+      }
+      Path candidate = Paths.get(folder, platform.bridgeFile());
+      if (Files.isRegularFile(candidate)) {
+        return candidate;
+      }
+    }
+    return null;
+  }
+
+  /** The platform's names: from {@code os.name} and {@code os.arch}. */
+  static final class Platform {
+    final String os; // linux, windows, darwin
+    final String arch; // x86_64, aarch64, ...
+
+    Platform(String os, String arch) {
+      this.os = os;
+      this.arch = arch;
+    }
+
+    static Platform current() {
+      String name = System.getProperty("os.name", "").toLowerCase(Locale.ROOT);
+      String os = name.startsWith("windows")                    ? "windows"
+          : name.startsWith("mac") || name.startsWith("darwin") ? "darwin"
+          : name.startsWith("linux")                            ? "linux"
+                                                                : name.replaceAll("[^a-z0-9]", "");
+      String arch = System.getProperty("os.arch", "").toLowerCase(Locale.ROOT);
+      if (arch.equals("amd64") || arch.equals("x64")) {
+        arch = "x86_64";
+      } else if (arch.equals("arm64")) {
+        arch = "aarch64";
+      }
+      return new Platform(os, arch);
+    }
+
+    /** The folder of the jar's resources for this platform: "linux-x86_64". */
+    String id() { return os + "-" + arch; }
+
+    String bridgeFile() {
+      String base = "quor-jni-" + id();
+      switch (os) {
+        case "windows": return base + ".dll";
+        case "darwin": return "lib" + base + ".dylib";
+        default: return "lib" + base + ".so";
+      }
+    }
+
+    String quorFile() {
+      switch (os) {
+        case "windows": return "QUOR.dll";
+        case "darwin": return "libQUOR.dylib";
+        default: return "libQUOR.so";
+      }
+    }
+
+    boolean loadsQuorFirst() { return os.equals("windows"); }
+
+    /** The files the bridge needs, the bridge first. */
+    List<String> files() { return List.of(bridgeFile(), quorFile()); }
   }
 }

@@ -1,0 +1,89 @@
+#include "common/bench.hpp"
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace quor_test::bench {
+namespace {
+
+// A field of /proc/self/status in kB, as bytes; -1 when absent.
+long long status_bytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::atoll(line.c_str() + field.size() + 1) * 1024;
+  }
+  return -1;
+}
+
+}  // namespace
+
+double median_ms(int rounds, const std::function<void()>& call) {
+  std::vector<double> times;
+  for (int r = 0; r < std::max(rounds, 1); ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+long long peak_rss_added(const std::function<void()>& call) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    close(fds[0]);
+    // Memory that earlier calls freed goes back to the system first, so that the call
+    // cannot reuse resident pages unseen; then writing 5 to clear_refs resets the peak
+    // (VmHWM) to the current resident set.
+    malloc_trim(0);
+    long long added = -1;
+    if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", clear);
+      std::fclose(clear);
+      const long long before = status_bytes("VmRSS");
+      call();
+      const long long peak = status_bytes("VmHWM");
+      if (before >= 0 && peak >= 0) added = peak - before;
+    }
+    ssize_t ignored = write(fds[1], &added, sizeof added);
+    (void)ignored;
+    _exit(0);
+  }
+  close(fds[1]);
+  long long added = -1;
+  if (read(fds[0], &added, sizeof added) != static_cast<ssize_t>(sizeof added)) added = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return added;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-n" && i + 1 < argc) {
+      options.rounds = std::atoi(argv[++i]);
+    } else {
+      options.files.push_back(arg);
+    }
+  }
+  return options;
+}
+
+double mib(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+}  // namespace quor_test::bench

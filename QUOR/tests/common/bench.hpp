@@ -1,0 +1,29 @@
+#pragma once
+// What the parser benchmarks share: the median time of a call over several rounds,
+// and the peak resident memory a call adds, measured in a child process so that
+// memory freed by earlier calls cannot hide it.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quor_test::bench {
+
+/// The median wall time of `call`, in milliseconds, over `rounds` runs.
+double median_ms(int rounds, const std::function<void()>& call);
+
+/// How far `call` raises the peak resident set of a fresh child process, in bytes;
+/// -1 when it cannot be measured. The child keeps what `call` returns until it has
+/// measured, so a result that is freed at once still counts.
+long long peak_rss_added(const std::function<void()>& call);
+
+/// Files and options of a benchmark command line: FILE... [-n ROUNDS].
+struct Options {
+  std::vector<std::string> files;
+  int rounds = 20;
+};
+Options parse_options(int argc, char** argv);
+
+/// `bytes` in MiB, for printing.
+double mib(long long bytes);
+
+}  // namespace quor_test::bench
