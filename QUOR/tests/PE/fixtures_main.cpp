@@ -1,4 +1,4 @@
-// quor_pe_fixtures OUT_DIR: writes the PE images the QUOR tests make (crafted ones,
+// quor_pe_fixtures [--crafted] OUT_DIR: writes the PE images the QUOR tests make (crafted ones,
 // and real ones where the toolchains are there) into OUT_DIR, with expected.properties
 // saying what each holds: from the library's field list for the load configurations
 // and the CHPE metadata, from llvm-readobj-14 for the function tables of the real
@@ -229,17 +229,21 @@ void real_images(Fixtures& f) {
 }  // namespace quor_pe_test
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: quor_pe_fixtures OUT_DIR\n";
+  // --crafted: only the images made without a toolchain (quick, for the benchmark).
+  const bool crafted_only = argc == 3 && std::string(argv[1]) == "--crafted";
+  if (argc != 2 && !crafted_only) {
+    std::cerr << "usage: quor_pe_fixtures [--crafted] OUT_DIR\n";
     return 2;
   }
-  quor_pe_test::Fixtures fixtures(argv[1]);
+  quor_pe_test::Fixtures fixtures(argv[argc - 1]);
   quor_pe_test::load_configurations(fixtures);
   quor_pe_test::hybrids(fixtures);
   const auto functions = quor_pe_test::arm64_functions_image();
   fixtures.image("arm64-functions", functions);
   quor_pe_test::library_entries(fixtures, "arm64-functions", functions);
-  quor_pe_test::linked_load_configurations(fixtures);
-  quor_pe_test::real_images(fixtures);
+  if (!crafted_only) {
+    quor_pe_test::linked_load_configurations(fixtures);
+    quor_pe_test::real_images(fixtures);
+  }
   return fixtures.write() ? 0 : 1;
 }
