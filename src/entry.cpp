@@ -39,14 +39,19 @@ constexpr RegisterNatives kTopLevelClasses[] = {
 constexpr jni::Class kJavaLangClass{"java/lang/Class",
                                     jni::Method{"getClassLoader", "()Ljava/lang/ClassLoader;"}};
 
-// Keeps the loader of our Java classes, for lookups from threads that the thread
-// guard attaches (their FindClass sees only the system class loader).
+// Keeps the loader of our Java classes: every class lookup goes through it, from
+// any thread (FindClass on a thread that the guard attached sees only the system
+// class loader), and without initialising the class. Registration must not wait
+// for a static initialiser of ours: that initialiser may be waiting, on another
+// thread, for the bridge to finish loading. The loader is asked of quor/Loader,
+// which is loading the bridge: FindClass finds it initialised already.
 void remember_class_loader(JNIEnv* env) {
-  jclass utils = jni::ClassRef<Utils::kClass>();
-  jmethodID get_loader = utils ? jni::MethodId<kJavaLangClass, "getClassLoader">() : nullptr;
-  jni::LocalRef<jobject> loader(get_loader ? env->CallObjectMethod(utils, get_loader) : nullptr);
+  jni::LocalRef<jclass> loader_class(env->FindClass("quor/Loader"));
+  jmethodID get_loader = loader_class ? jni::MethodId<kJavaLangClass, "getClassLoader">() : nullptr;
+  jni::LocalRef<jobject> loader(get_loader ? env->CallObjectMethod(loader_class.get(), get_loader)
+                                           : nullptr);
   if (env->ExceptionCheck()) {
-    env->ExceptionClear();  // registration below reports a missing class
+    env->ExceptionClear();  // lookups fall back to FindClass
     return;
   }
   jni::SetLoadingClassLoader(env, loader.get());

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -42,6 +43,7 @@ struct holder_traits<canbe_unique<T>> {
   static T* get(const canbe_unique<T>& h) { return h.ptr; }
   template <class U>
   static canbe_unique<T>* make(std::unique_ptr<U>&& owned) {
+    static_assert(std::is_destructible_v<T>, "an owning handle must be able to delete T");
     return owned ? new canbe_unique<T>{owned.release(), 1} : nullptr;
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -49,7 +51,11 @@ struct holder_traits<canbe_unique<T>> {
     return new canbe_unique<T>{&borrowed, 0};
   }
   static void release(canbe_unique<T>* h) {
-    if (h->owning && h->ptr) delete h->ptr;  // virtual destructor: the concrete kind's runs
+    // Records that QUOR keeps by value and does not let others destroy (PE exception
+    // entries) are only ever borrowed: no handle can own one.
+    if constexpr (std::is_destructible_v<T>) {
+      if (h->owning && h->ptr) delete h->ptr;  // virtual destructor: the concrete kind's runs
+    }
     h->ptr = nullptr;
     delete h;
   }
@@ -98,7 +104,15 @@ Holder* read_handle(jobject object) {
   return reinterpret_cast<Holder*>(static_cast<uintptr_t>(value));
 }
 
-/// Logs "Destroying: <name>", frees the handle in kField with `release`, clears it.
+namespace detail {
+/// Held by every destroy while it reads and clears `impl`: of several threads
+/// destroying one object at once, exactly one takes the handle, and only it frees
+/// it. One mutex for the process: destroy is rare, and one lock covers every class.
+inline std::mutex destroy_mutex;
+}  // namespace detail
+
+/// Logs "Destroying: <name>", takes the handle out of kField (leaving 0) and frees
+/// it with `release`, outside the lock. Idempotent, also under concurrency.
 template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField,
           class Release>
 void destroy_handle(jobject object, Release&& release) {
@@ -107,11 +121,13 @@ void destroy_handle(jobject object, Release&& release) {
   jfieldID field = jni::FieldId<kClass, kField>();
   if (field == nullptr) return;
   JNIEnv* env = jni::JniEnv::GetEnv();
-  if (auto* handle =
-          reinterpret_cast<Holder*>(static_cast<uintptr_t>(env->GetLongField(object, field)))) {
-    release(handle);
+  Holder* handle = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(detail::destroy_mutex);
+    handle = reinterpret_cast<Holder*>(static_cast<uintptr_t>(env->GetLongField(object, field)));
+    env->SetLongField(object, field, 0);
   }
-  env->SetLongField(object, field, 0);
+  if (handle != nullptr) release(handle);
 }
 
 template <class Wrapper, class Holder, jni::metaprogramming::StringLiteral kField>

@@ -20,23 +20,23 @@ constinit thread_local ThreadState tls_state
 
 namespace {
 
+// The loader of our Java classes and its loadClass(String), kept together by
+// SetLoadingClassLoader.
 std::atomic<jobject> loading_class_loader{nullptr};
+std::atomic<jmethodID> load_class_method{nullptr};
 
 ThreadLocalGuardDestructor& thread_destructor() {
   thread_local ThreadLocalGuardDestructor destructor;
   return destructor;
 }
 
-constexpr Class kClassLoader{"java/lang/ClassLoader",
-                             Method{"loadClass", "(Ljava/lang/String;)Ljava/lang/Class;"}};
-
-// Threads that the guard attached see only the system class loader through
-// FindClass; ask the loader that loaded the bridge instead.
+// ClassLoader.loadClass loads and links a class but, unlike FindClass, does not
+// initialise it: a lookup never waits for a static initialiser that another thread
+// is running (one that may be waiting for the bridge to finish loading).
 jclass LoadThroughLoadingClassLoader(JNIEnv* env, const char* name) {
   jobject loader = loading_class_loader.load(std::memory_order_acquire);
-  if (loader == nullptr) return nullptr;
-  jmethodID load_class = MethodId<kClassLoader, "loadClass">();
-  if (load_class == nullptr) return nullptr;
+  jmethodID load_class = load_class_method.load(std::memory_order_acquire);
+  if (loader == nullptr || load_class == nullptr) return nullptr;
   std::string dotted(name);
   for (char& c : dotted) {
     if (c == '/') c = '.';
@@ -45,7 +45,10 @@ jclass LoadThroughLoadingClassLoader(JNIEnv* env, const char* name) {
   if (jname == nullptr) return nullptr;
   auto cls = static_cast<jclass>(env->CallObjectMethod(loader, load_class, jname));
   env->DeleteLocalRef(jname);
-  if (env->ExceptionCheck()) return nullptr;
+  if (env->ExceptionCheck()) {
+    if (cls) env->DeleteLocalRef(cls);
+    return nullptr;
+  }
   return cls;
 }
 
@@ -54,21 +57,16 @@ jclass LoadThroughLoadingClassLoader(JNIEnv* env, const char* name) {
 jclass LookupClass(const char* name) {
   JNIEnv* env = JniEnv::GetEnv();
   if (env == nullptr) return nullptr;
-  jclass local = env->FindClass(name);
+  // The kept loader first: it finds our classes from any thread (a thread the guard
+  // attached sees only the system class loader through FindClass) without
+  // initialising them. FindClass remains for a bridge whose loader is unknown.
+  jclass local = LoadThroughLoadingClassLoader(env, name);
   if (local == nullptr) {
-    // Keep FindClass's error; put it back if the loader cannot help either.
-    jthrowable failure = env->ExceptionOccurred();
-    env->ExceptionClear();
-    local = LoadThroughLoadingClassLoader(env, name);
-    if (local == nullptr) {
-      env->ExceptionClear();
-      if (failure) env->Throw(failure);
-      if (failure) env->DeleteLocalRef(failure);
-      return nullptr;
-    }
-    if (failure) env->DeleteLocalRef(failure);
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    local = env->FindClass(name);
   }
-  if (env->ExceptionCheck()) {  // a static initializer may have thrown
+  if (local == nullptr) return nullptr;  // FindClass's error stays pending
+  if (env->ExceptionCheck()) {           // a static initializer may have thrown
     env->DeleteLocalRef(local);
     return nullptr;
   }
@@ -105,7 +103,18 @@ jobject GetLoadingClassLoader() {
 
 void SetLoadingClassLoader(JNIEnv* env, jobject loader) {
   if (loader == nullptr || GetLoadingClassLoader() != nullptr) return;
-  detail::loading_class_loader.store(env->NewGlobalRef(loader), std::memory_order_release);
+  // Not through the class cache, whose lookups use this very method. ClassLoader is
+  // a bootstrap class, initialised before any application code ran.
+  jclass loader_class = env->FindClass("java/lang/ClassLoader");
+  if (loader_class == nullptr) return;
+  jmethodID load_class =
+      env->GetMethodID(loader_class, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+  env->DeleteLocalRef(loader_class);
+  if (load_class == nullptr) return;
+  jobject global = env->NewGlobalRef(loader);
+  if (global == nullptr) return;
+  detail::load_class_method.store(load_class, std::memory_order_release);
+  detail::loading_class_loader.store(global, std::memory_order_release);
 }
 
 void ThreadGuard::Enter() noexcept {
@@ -114,7 +123,9 @@ void ThreadGuard::Enter() noexcept {
   JNIEnv* env = nullptr;
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) {
     env = nullptr;
-    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    // As a daemon: a native thread that happened to log must not keep the JVM from
+    // exiting (DestroyJavaVM waits for every attached non-daemon thread).
+    if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
       detail::tls_state.env = nullptr;
       return;
     }

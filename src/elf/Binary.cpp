@@ -16,7 +16,7 @@ bool Binary::RelocationsIterator::register_natives(JNIEnv* env) {
 }
 
 jobject Binary::jni_parse(JNIEnv* env, jclass, jstring path) {
-  auto native_path = java::lang::to_native_string(env, path);
+  auto native_path = java::lang::to_native_path(env, path);
   if (!native_path) return nullptr;
   return Handle::create<Binary>(
       QUOR::ELF::Parser::parse(*native_path, QUOR::ELF::ParserConfig::all()));

@@ -9,7 +9,7 @@ namespace quor_jni::elf {
 bool Utils::register_natives(JNIEnv* env) { return register_class<Utils>(env); }
 
 jboolean Utils::jni_is_elf(JNIEnv* env, jclass, jstring path) {
-  auto native_path = java::lang::to_native_string(env, path);
+  auto native_path = java::lang::to_native_path(env, path);
   return native_path && QUOR::ELF::is_elf(*native_path) ? JNI_TRUE : JNI_FALSE;
 }
 

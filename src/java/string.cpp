@@ -102,7 +102,7 @@ std::optional<std::string> to_native_string(JNIEnv* env, jstring text) {
 }
 
 std::optional<std::string> to_native_path(JNIEnv* env, jstring path) {
-  auto text = to_native_string(env, path);
+  std::optional<std::string> text = to_native_string(env, path);
   if (!text || text->find('\0') != std::string::npos) return std::nullopt;
   return text;
 }

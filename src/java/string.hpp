@@ -17,8 +17,10 @@ namespace java::lang {
 /// fails, with its exception pending). Unpaired surrogates become U+FFFD.
 std::optional<std::string> to_native_string(JNIEnv* env, jstring text);
 
-/// The UTF-8 form of a path: nothing for a null reference or for a path holding
-/// U+0000, which no file system name can hold (the library would see a shorter one).
+/// A path argument as the UTF-8 text handed to QUOR, or nothing for a null reference
+/// or a string holding U+0000: no file name holds that character, and the C library
+/// would cut the path at its NUL byte and open another file. Every native taking a
+/// path converts it with this.
 std::optional<std::string> to_native_path(JNIEnv* env, jstring path);
 
 /// A new Java string from UTF-8 `text` (malformed bytes become U+FFFD), or null with

@@ -9,7 +9,7 @@ namespace quor_jni::macho {
 bool Binary::register_natives(JNIEnv* env) { return register_class<Binary>(env); }
 
 jobject Binary::jni_parse(JNIEnv* env, jclass, jstring path) {
-  auto native_path = java::lang::to_native_string(env, path);
+  auto native_path = java::lang::to_native_path(env, path);
   if (!native_path) return nullptr;
   std::unique_ptr<QUOR::Binary> binary = QUOR::Parser::parse(*native_path);
   // The format-independent parser reads ELF and PE files too: a quor.macho.Binary

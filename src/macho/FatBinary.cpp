@@ -13,7 +13,7 @@ bool FatBinary::register_natives(JNIEnv* env) {
 bool FatBinary::Iterator::register_natives(JNIEnv* env) { return register_class<Iterator>(env); }
 
 jobject FatBinary::jni_parse(JNIEnv* env, jclass, jstring path) {
-  auto native_path = java::lang::to_native_string(env, path);
+  auto native_path = java::lang::to_native_path(env, path);
   if (!native_path) return nullptr;
   return Handle::create<FatBinary>(
       QUOR::MachO::Parser::parse(*native_path, QUOR::MachO::ParserConfig::deep()));

@@ -9,12 +9,12 @@ namespace quor_jni::macho {
 bool Utils::register_natives(JNIEnv* env) { return register_class<Utils>(env); }
 
 jboolean Utils::jni_is_macho(JNIEnv* env, jclass, jstring path) {
-  auto native_path = java::lang::to_native_string(env, path);
+  auto native_path = java::lang::to_native_path(env, path);
   return native_path && QUOR::MachO::is_macho(*native_path) ? JNI_TRUE : JNI_FALSE;
 }
 
 jboolean Utils::jni_is_fat(JNIEnv* env, jclass, jstring path) {
-  auto native_path = java::lang::to_native_string(env, path);
+  auto native_path = java::lang::to_native_path(env, path);
   return native_path && QUOR::MachO::is_fat(*native_path) ? JNI_TRUE : JNI_FALSE;
 }
 

@@ -1,10 +1,17 @@
 // The bridge inside a JVM that a C++ program created, for what Java code cannot
 // show: native threads the JVM does not know, and a JVM without ghidra.util.Msg.
 //   embedded_jvm_tests --with-msg | --without-msg | --own-loader | --small-heap | --partial
+//                      | --daemon-exit
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -212,20 +219,54 @@ std::string take_exception(JNIEnv* env) {
 TEST(Partial, ARefusedJavaSideIsLeftWithoutNativesInsteadOfDanglingOnes) {
   // quor.elf.Utils is missing: the bridge refuses to load and the JVM unloads it.
   // The natives registered before the failure must not point into the unloaded
-  // code: calling one is an UnsatisfiedLinkError, not a crash.
+  // code. Loading initialised none of our classes, so the first use of one runs
+  // its initializer, whose new attempt to load the bridge is refused again: an
+  // UnsatisfiedLinkError, not a crash.
   EXPECT_EQ(g_load_error, "java.lang.UnsatisfiedLinkError");
   JNIEnv* env = main_env();
-  jclass utils = find_class(env, "quor/Utils");
-  ASSERT_NE(utils, nullptr);
-  jmethodID get_version = env->GetStaticMethodID(utils, "getVersion", "()Lquor/Utils$Version;");
-  ASSERT_NE(get_version, nullptr);
-  jobject version = env->CallStaticObjectMethod(utils, get_version);
-  EXPECT_EQ(version, nullptr);
+  jclass utils = env->FindClass("quor/Utils");
+  EXPECT_EQ(utils, nullptr);
   EXPECT_EQ(take_exception(env), "java.lang.UnsatisfiedLinkError");
-  env->DeleteLocalRef(utils);
   // Nor may QUOR keep a logger whose sink was unloaded with the bridge.
   QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, "after the refusal");
   EXPECT_FALSE(env->ExceptionCheck());
+}
+
+TEST(DaemonExit, ALiveNativeThreadThatLoggedDoesNotHoldUpDestroyJavaVM) {
+  // The thread logs (so the guard attaches it), then lives on until the process ends.
+  std::promise<void> logged;
+  std::promise<void> never;
+  std::thread([&logged, forever = never.get_future()] {
+    QUOR::logging::named::log("ghidra-quor", QUOR::logging::INFO, "from a thread that stays");
+    logged.set_value();
+    forever.wait();
+  }).detach();
+  logged.get_future().wait();
+
+  // DestroyJavaVM waits for every non-daemon thread: with this one attached as such,
+  // it would never return. The watchdog turns that into a failure.
+  std::mutex mutex;
+  std::condition_variable returned_cv;
+  bool returned = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!returned_cv.wait_for(lock, std::chrono::minutes(2), [&] { return returned; })) {
+      std::fprintf(stderr,
+                   "DestroyJavaVM has not returned after 2 minutes: the attached "
+                   "native thread holds up the JVM's exit\n");
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+  });
+  const jint status = g_vm->DestroyJavaVM();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    returned = true;
+  }
+  returned_cv.notify_all();
+  watchdog.join();
+  g_vm = nullptr;
+  EXPECT_EQ(status, JNI_OK);
 }
 
 // A URLClassLoader over quor.jar and the Msg stub, as an application would make.
@@ -254,7 +295,7 @@ jobject make_own_loader(JNIEnv* env) {
   return global;
 }
 
-enum class Mode { with_msg, without_msg, own_loader, small_heap, partial };
+enum class Mode { with_msg, without_msg, own_loader, small_heap, partial, daemon_exit };
 
 bool start_jvm(Mode mode) {
   std::string classpath = "-Djava.class.path=";
@@ -297,19 +338,28 @@ bool start_jvm(Mode mode) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   const std::string flag = argc > 1 ? argv[1] : "--with-msg";
-  const Mode mode = flag == "--without-msg"  ? Mode::without_msg
-                    : flag == "--own-loader" ? Mode::own_loader
-                    : flag == "--small-heap" ? Mode::small_heap
-                    : flag == "--partial"    ? Mode::partial
-                                             : Mode::with_msg;
+  const Mode mode = flag == "--without-msg"   ? Mode::without_msg
+                    : flag == "--own-loader"  ? Mode::own_loader
+                    : flag == "--small-heap"  ? Mode::small_heap
+                    : flag == "--partial"     ? Mode::partial
+                    : flag == "--daemon-exit" ? Mode::daemon_exit
+                                              : Mode::with_msg;
   GTEST_FLAG_SET(filter, mode == Mode::with_msg      ? "WithMsg.*"
                          : mode == Mode::without_msg ? "WithoutMsg.*"
                          : mode == Mode::own_loader  ? "OwnLoader.*"
                          : mode == Mode::small_heap  ? "SmallHeap.*"
-                                                     : "Partial.*");
+                         : mode == Mode::partial     ? "Partial.*"
+                                                     : "DaemonExit.*");
   if (!start_jvm(mode)) {
     fprintf(stderr, "could not start the JVM or load the bridge\n");
     return 1;
   }
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  if (mode == Mode::daemon_exit) {
+    // The JVM is gone and a thread it knew still lives: leave without running the
+    // bridge's static destructors, which may call into the JVM.
+    std::fflush(nullptr);
+    std::_Exit(result);
+  }
+  return result;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "DWARF/fake_binary.hpp"
 #include "QUOR/DWARF.hpp"
@@ -50,19 +51,46 @@ std::vector<std::string> listing(const fs::path& dir) {
   return names;
 }
 
+/// A folder of this test's own under the system's temporary folder, open to every
+/// user up to it (mkdtemp makes it 0700), removed with everything in it at the end.
+/// Not in the scratch folder: that lives in the build folder, which may sit under a
+/// folder that other users cannot enter (a clone inside a `mktemp -d`).
+class ReachableFolder {
+ public:
+  ReachableFolder() {
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "quor-write-test-XXXXXX").string();
+    if (error || ::mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    fs::permissions(path_, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add,
+                    error);
+  }
+  ~ReachableFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ReachableFolder(const ReachableFolder&) = delete;
+  ReachableFolder& operator=(const ReachableFolder&) = delete;
+
+  /// Empty when no such folder could be made.
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+enum class UnprivilegedWrite { logged_error, no_error, cannot_drop_root, cannot_reach_folder };
+
 /// Runs `write` as a user that the folder's permissions apply to: root ignores
-/// them, so as root it runs in a child that gives up root first. True when the
-/// write logged an error.
-bool write_unprivileged(Editor& editor, const std::string& path) {
+/// them, so as root it runs in a child that gives up root first.
+UnprivilegedWrite write_unprivileged(Editor& editor, const std::string& path) {
   if (::geteuid() != 0) {
     LogCapture log;
     editor.write(path);
-    return log.text().find("error|") != std::string::npos;
+    return log.text().find("error|") != std::string::npos ? UnprivilegedWrite::logged_error
+                                                          : UnprivilegedWrite::no_error;
   }
-  // The scratch folder is its owner's alone: the user must be let through it to reach
-  // the folder whose permissions are tested.
-  fs::permissions(quor_test::support::scratch_dir(), fs::perms::group_exec | fs::perms::others_exec,
-                  fs::perm_options::add);
   pid_t child = ::fork();
   if (child == 0) {
     LogCapture log;
@@ -74,13 +102,11 @@ bool write_unprivileged(Editor& editor, const std::string& path) {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
-    ADD_FAILURE() << "cannot drop root to test permissions";
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-    ADD_FAILURE() << "the unprivileged user cannot reach the folder, or may write to it";
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code == 0   ? UnprivilegedWrite::logged_error
+         : code == 2 ? UnprivilegedWrite::cannot_drop_root
+         : code == 3 ? UnprivilegedWrite::cannot_reach_folder
+                     : UnprivilegedWrite::no_error;
 }
 
 struct Failure {
@@ -101,15 +127,31 @@ TEST_P(WriteFailure, LogsAndLeavesTheOldTargetAlone) {
   auto editor = small_editor();
 
   if (failure.read_only) {
-    fs::create_directories(folder);
-    quor_test::support::write_file(name + "/target/out.dwarf", "old contents");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
-    EXPECT_TRUE(write_unprivileged(*editor, target.string()));
-    EXPECT_EQ(listing(folder), std::vector<std::string>{"out.dwarf"});
-    EXPECT_EQ(contents(target), "old contents");
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    // Root writes anywhere: the write is made as an unprivileged user, who must be
+    // able to reach the folder.
+    const ReachableFolder reachable;
+    if (reachable.path().empty()) {
+      GTEST_SKIP() << "cannot make a folder under the temporary folder";
+    }
+    const fs::path read_only = reachable.path() / "target";
+    const fs::path read_only_target = read_only / "out.dwarf";
+    fs::create_directories(read_only);
+    std::ofstream(read_only_target, std::ios::binary) << "old contents";
+    fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+    const UnprivilegedWrite result = write_unprivileged(*editor, read_only_target.string());
+    fs::permissions(read_only, fs::perms::owner_all, fs::perm_options::add);
+    if (result == UnprivilegedWrite::cannot_drop_root) {
+      GTEST_SKIP() << "cannot give up root to test the folder's permissions";
+    }
+    if (result == UnprivilegedWrite::cannot_reach_folder) {
+      GTEST_SKIP() << "an unprivileged user cannot reach " << read_only
+                   << " (or may write to it): the temporary folder is closed to others";
+    }
+    EXPECT_EQ(result, UnprivilegedWrite::logged_error);
+    EXPECT_EQ(listing(read_only), std::vector<std::string>{"out.dwarf"});
+    EXPECT_EQ(contents(read_only_target), "old contents");
   } else {
     LogCapture log;
     editor->write(target.string());

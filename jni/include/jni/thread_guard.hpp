@@ -1,9 +1,10 @@
 #pragma once
 // Per-thread JNI environment. Every native method holds a ThreadGuard for its whole
 // duration: the outermost guard of a thread asks the JavaVM for the thread's
-// environment (attaching the thread if the JVM does not know it) and records it, so
-// that every JNI call below it can use jni::JniEnv::GetEnv(). A thread the guard
-// attached is detached when it ends.
+// environment (attaching the thread, as a daemon, if the JVM does not know it) and
+// records it, so that every JNI call below it can use jni::JniEnv::GetEnv(). A thread
+// the guard attached is detached when it ends, and does not hold up the JVM's exit
+// while it lives.
 #include <jni.h>
 
 #include <cstdint>
@@ -47,7 +48,6 @@ class ThreadGuard {
   ~ThreadGuard() { --detail::tls_state.depth; }
   ThreadGuard(const ThreadGuard&) = delete;
   ThreadGuard& operator=(const ThreadGuard&) = delete;
-
 
  private:
   static void Enter() noexcept;

@@ -8,18 +8,27 @@ import quor.testing.Probe;
 final class NativeHeap {
   private NativeHeap() {}
 
+  /** Attempts at a quiet measurement; a leak grows the heap in every one of them. */
+  private static final int ATTEMPTS = 3;
+
   /**
    * Runs {@code round} twice to warm up the JVM's own native allocations, then five
-   * times more, and fails when the native heap grew by 512 KiB or more over those.
+   * times more, and fails when the native heap grew by 512 KiB or more over those in
+   * each of three attempts. The JVM allocates natively too, at times of its own (the
+   * JIT compilers' arenas, on their own threads): one attempt can grow by megabytes
+   * without any leak, but not every one, while a leaked handle per parse grows all.
    */
   static void assertRoundsDoNotGrow(Runnable round) {
     round.run();
     round.run();
-    long before = Probe.mallocInUse();
-    for (int i = 0; i < 5; i++) {
-      round.run();
+    long smallest = Long.MAX_VALUE;
+    for (int attempt = 0; attempt < ATTEMPTS && smallest >= 512 * 1024; attempt++) {
+      long before = Probe.mallocInUse();
+      for (int i = 0; i < 5; i++) {
+        round.run();
+      }
+      smallest = Math.min(smallest, Probe.mallocInUse() - before);
     }
-    long grown = Probe.mallocInUse() - before;
-    assertTrue(grown < 512 * 1024, "native heap grew by " + grown + " bytes");
+    assertTrue(smallest < 512 * 1024, "native heap grew by at least " + smallest + " bytes");
   }
 }

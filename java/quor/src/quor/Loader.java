@@ -17,9 +17,12 @@ import java.util.Locale;
  * folder (see {@link NativeCache}). On Windows QUOR.dll is loaded from the bridge's
  * folder first, as Windows does not look there for a DLL's dependencies.
  *
- * <p>No lock of ours is held while the bridge loads: its JNI_OnLoad looks up our
- * classes, and a class initializer of ours waiting for such a lock on another thread
- * would deadlock with it. The JVM itself loads a library once per class loader.
+ * <p>Threads may make their first use of the bridge at the same time, each through a
+ * different class. No lock of ours is held while the bridge loads, and the bridge's
+ * JNI_OnLoad waits for no class initialization: it finds our classes through their
+ * class loader without initializing them, and registers their natives while their
+ * initializers may still be running on other threads (waiting for the JVM to finish
+ * loading the library). The JVM itself loads a library once per class loader.
  */
 public final class Loader {
   private static volatile boolean loaded;

@@ -19,7 +19,10 @@ public final class Binary extends quor.generic.Binary {
   @Override
   public native void destroy();
 
-  /** Walks the relocations of a binary; valid while the binary lives. */
+  /**
+   * Walks the relocations of a binary; valid while the binary lives. Releasing is as
+   * for {@link quor.generic.Binary}: idempotent, also from several threads at once.
+   */
   public static final class RelocationsIterator
       implements java.util.Iterator<Relocation>, AutoCloseable {
     private long impl;

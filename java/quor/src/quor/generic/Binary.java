@@ -7,6 +7,20 @@ import java.util.OptionalLong;
  * format parsers ({@code quor.elf.Binary.parse}, ...); {@link #destroy()} releases
  * the native binary. Objects borrowed from another one (the binaries of a fat file)
  * must not be used after their owner is destroyed.
+ *
+ * <h2>Threads and release</h2>
+ * What holds for every object of this package's kind (binaries, relocations,
+ * iterators and the other objects that wrap a native one):
+ * <ul>
+ *   <li>{@code destroy()} and {@code close()} may be called any number of times, also by
+ *       several threads at once: the native object is freed exactly once, and afterwards
+ *       every method answers its default (0, false, null or an empty optional).
+ *   <li>Outside the contract, with undefined results up to a crash of the JVM: a method
+ *       running on one thread while another thread destroys the same object, and any
+ *       use of a borrowed object (a relocation, an iterator) after its owner was
+ *       destroyed. Destroy borrowers first, and do not share an object between threads
+ *       without ordering its last use before its destroy.
+ * </ul>
  */
 public abstract class Binary implements AutoCloseable {
   static {

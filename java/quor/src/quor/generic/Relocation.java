@@ -1,6 +1,10 @@
 package quor.generic;
 
-/** A place in the image that the loader patches; borrowed from its binary. */
+/**
+ * A place in the image that the loader patches; borrowed from its binary, so not to be
+ * used once the binary is destroyed. Releasing is as for {@link Binary}: idempotent,
+ * also from several threads at once.
+ */
 public abstract class Relocation implements AutoCloseable {
   static {
     quor.Loader.load();
