@@ -186,6 +186,12 @@ class PeLoadConfigurationTest {
   }
 
   @Test
+  void metadataOfAKindNoClassFitsIsEmptyNotAnException() {
+    assertEquals(Optional.empty(), quor.testing.Probe.unknownChpeMetadata());
+    assertEquals(null, quor.testing.Probe.unknownExceptionEntry());
+  }
+
+  @Test
   void anX64ImageWithMetadataGivesTheArm64Form() {
     try (Binary binary = Binary.parse(PeFiles.require("chpe-x64-header-arm64ec"));
          LoadConfiguration lc = binary.getLoadConfiguration().orElseThrow();

@@ -38,6 +38,12 @@ public final class Probe {
 
   public static native long mallocInUse();
 
+  /** What quor.pe.LoadConfiguration.getCHPEMetadata gives for a kind no class fits. */
+  public static native java.util.Optional<quor.pe.CHPEMetadata> unknownChpeMetadata();
+
+  /** What the exceptions iterator gives for an entry of an architecture no class fits. */
+  public static native quor.pe.ExceptionInfo unknownExceptionEntry();
+
   /** The constant the bridge gives each raw CPU type value, by QUOR's name for it. */
   public static native quor.macho.Header.CpuType[] cpuTypes(int[] values);
 
