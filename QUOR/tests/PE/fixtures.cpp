@@ -1,7 +1,5 @@
 #include "PE/fixtures.hpp"
 
-#include <sstream>
-
 #include "PE/load_config_fields.hpp"
 
 namespace quor_pe_test {
@@ -198,33 +196,5 @@ __attribute__((noinline)) void touch(int* p) { p[0]++; }
 __attribute__((noinline)) int step(int x) { int a[2]; touch(a); return a[0] + x; }
 int main(void) { return small(1) + multi(2) + guarded(3) + (int)fp(1.5, 2); }
 )";
-
-namespace {
-const char* c_type(unsigned width) {
-  return width == 2 ? "unsigned short" : width == 4 ? "unsigned int" : "unsigned long long";
-}
-}  // namespace
-
-std::string load_config_source(bool pe32_plus, bool chpe, uint64_t declared,
-                               const std::vector<uint8_t>& bytes) {
-  std::ostringstream c;
-  c << "struct chpe { unsigned int v[23]; };\n"
-       "const struct chpe chpe_md = {{2";
-  for (unsigned i = 0; i < 22; ++i) c << ", " << 0x80000100u + i;
-  c << "}};\n#pragma pack(push, 1)\nstruct lc {\n";
-  const auto layout = load_config_layout(pe32_plus);
-  for (size_t i = 0; i < layout.size(); ++i)
-    c << "  " << c_type(layout[i].width) << " f" << i << ";\n";
-  c << "};\n#pragma pack(pop)\nconst struct lc _load_config_used = {\n";
-  for (const auto& field : layout) {
-    if (chpe && field.field->name == "chpe_metadata_pointer") {
-      c << "  (unsigned long long)&chpe_md,\n";
-    } else {
-      c << "  " << (field.offset == 0 ? declared : get(bytes, field.offset, field.width)) << "u,\n";
-    }
-  }
-  c << "};\nint main(void) { return 0; }\n";
-  return c.str();
-}
 
 }  // namespace quor_pe_test

@@ -1,7 +1,8 @@
 #pragma once
 // The PE images of the parser tests, shared with the bridge's JVM tests (through
 // quor_pe_fixtures): crafted load configurations, hybrid images with CHPE metadata,
-// an ARM64 function table of every entry form, and the C sources of the real images.
+// an ARM64 function table of every entry form, and the C sources of the real images
+// (the load configurations linked in come from load_config_fields.hpp).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,10 +75,5 @@ extern const char* const kMingwSource;
 /// C source for clang + lld-link ARM64: packed records for simple frames, unpacked ones
 /// with epilog scopes, and one with an exception handler.
 extern const char* const kArm64Source;
-/// C source defining a load configuration of `declared` bytes whose fields hold the
-/// values of `bytes`; with `chpe` the CHPE metadata pointer leads to real metadata
-/// (version 2, fields 0x80000100 + i).
-std::string load_config_source(bool pe32_plus, bool chpe, uint64_t declared,
-                               const std::vector<uint8_t>& bytes);
 
 }  // namespace quor_pe_test

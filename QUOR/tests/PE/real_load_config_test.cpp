@@ -3,8 +3,6 @@
 // llvm-readobj-14 --coff-load-config and against the values the source gives.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "PE/crafted.hpp"
 #include "PE/fixtures.hpp"
 #include "PE/load_config_fields.hpp"
