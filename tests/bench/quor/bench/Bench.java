@@ -1,12 +1,19 @@
 package quor.bench;
 
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.function.LongSupplier;
 
 /**
  * Rough per-call costs of the bridge's hot paths (run without -Xcheck:jni, which
  * makes every JNI call far slower): bin/quor-bench [ELF-FILE [PE-FILE]]. Without a PE
  * file, the PE rows use a hybrid image that quor_pe_fixtures makes (with a whole load
- * configuration and an x64 function table).
+ * configuration and an x64 function table). With {@code dwarf [N] [ELF FILE]}, the
+ * DWARF editor's benchmark instead (see DwarfBench).
  */
 public final class Bench {
   private Bench() {}
@@ -29,7 +36,12 @@ public final class Bench {
     System.out.printf("%-45s %8.1f ns/call%n", name, (double) best / n);
   }
 
-  public static void main(String[] args) {
+  public static void main(String[] args) throws java.io.IOException {
+    if (args.length > 0 && args[0].equals("dwarf")) {
+      DwarfBench.run(args.length > 1 ? Long.parseLong(args[1]) : 100_000,
+          args.length > 2 ? args[2] : "/bin/ls");
+      return;
+    }
     String path = args.length > 0 ? args[0] : "/bin/ls";
     quor.elf.Binary binary = quor.elf.Binary.parse(path);
     if (binary == null) {
@@ -58,8 +70,46 @@ public final class Bench {
     });
     relocation.destroy();
     binary.destroy();
+    machO();
     measurePe(args.length > 1 ? args[1] : fixturePe());
     System.out.println("(checksum " + sink + ")");
+  }
+
+  /** A 64-bit arm64 executable of a header and no load commands: all a header needs. */
+  private static String smallMachO() throws IOException {
+    ByteBuffer header = ByteBuffer.allocate(32).order(ByteOrder.LITTLE_ENDIAN);
+    header.putInt(0xfeedfacf).putInt(0x0100000c).putInt(0).putInt(2);
+    Path file = Files.createTempFile("quor-bench", ".macho");
+    file.toFile().deleteOnExit();
+    Files.write(file, header.array());
+    return file.toString();
+  }
+
+  /** The header enums come back by name (valueOf), the subtype as a plain int. */
+  private static void machO() {
+    quor.macho.FatBinary fat;
+    try {
+      fat = quor.macho.FatBinary.parse(smallMachO());
+    } catch (IOException e) {
+      throw new UncheckedIOException(e);
+    }
+    quor.macho.FatBinary.Iterator it = fat.iterator();
+    quor.macho.Binary image = it.next();
+    it.destroy();
+    quor.macho.Header header = image.getHeader();
+    measure("Header.getCpuSubType", header::getCpuSubType);
+    measure("Header.getCpuType (by name)", () -> header.getCpuType().ordinal());
+    measure("FatBinary.iterator + next + 2 destroy", () -> {
+      quor.macho.FatBinary.Iterator i = fat.iterator();
+      quor.macho.Binary b = i.next();
+      long base = b.getImageBase();
+      b.destroy();
+      i.destroy();
+      return base;
+    });
+    header.destroy();
+    image.destroy();
+    fat.destroy();
   }
 
   private static void measurePe(String path) {
