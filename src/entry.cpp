@@ -15,6 +15,8 @@
 #include "macho/FatBinary.hpp"
 #include "macho/Header.hpp"
 #include "macho/Utils.hpp"
+#include "pe/Binary.hpp"
+#include "pe/Utils.hpp"
 #include "registration.hpp"
 
 namespace quor_jni {
@@ -28,6 +30,8 @@ constexpr RegisterNatives kTopLevelClasses[] = {
     &generic::Binary::register_natives,
     &elf::Binary::register_natives,
     &elf::Utils::register_natives,
+    &pe::Binary::register_natives,
+    &pe::Utils::register_natives,
     &macho::Header::register_natives,
     &macho::Binary::register_natives,
     &macho::FatBinary::register_natives,

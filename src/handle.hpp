@@ -43,6 +43,7 @@ struct holder_traits<canbe_unique<T>> {
   static T* get(const canbe_unique<T>& h) { return h.ptr; }
   template <class U>
   static canbe_unique<T>* make(std::unique_ptr<U>&& owned) {
+    static_assert(std::is_destructible_v<T>, "an owning handle must be able to delete T");
     return owned ? new canbe_unique<T>{owned.release(), 1} : nullptr;
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -50,7 +51,11 @@ struct holder_traits<canbe_unique<T>> {
     return new canbe_unique<T>{&borrowed, 0};
   }
   static void release(canbe_unique<T>* h) {
-    if (h->owning && h->ptr) delete h->ptr;  // virtual destructor: the concrete kind's runs
+    // Records that QUOR keeps by value and does not let others destroy (PE exception
+    // entries) are only ever borrowed: no handle can own one.
+    if constexpr (std::is_destructible_v<T>) {
+      if (h->owning && h->ptr) delete h->ptr;  // virtual destructor: the concrete kind's runs
+    }
     h->ptr = nullptr;
     delete h;
   }

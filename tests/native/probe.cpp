@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "QUOR/ELF/Binary.hpp"
+#include "QUOR/PE/CHPEMetadata.hpp"
+#include "QUOR/PE/ExceptionInfo.hpp"
 #include "QUOR/logging.hpp"
 #include "elf/Relocation.hpp"
 #include "generic/Binary.hpp"
@@ -21,6 +23,8 @@
 #include "logging/log.hpp"
 #include "macho/Header.hpp"
 #include "native_method.hpp"
+#include "pe/CHPEMetadata.hpp"
+#include "pe/ExceptionInfo.hpp"
 #include "registration.hpp"
 
 #if defined(__has_feature)
@@ -107,6 +111,26 @@ struct Probe {
     return out.release();
   }
 
+  // Records of a kind no Java class fits, as a later QUOR might make them.
+  struct UnknownMetadata : QUOR::PE::CHPEMetadata {
+    UnknownMetadata() : CHPEMetadata(KIND::UNKNOWN, 7) {}
+  };
+  struct UnknownEntry : QUOR::PE::ExceptionInfo {
+    UnknownEntry() : ExceptionInfo(ARCH::UNKNOWN, 0x1000, 0x200) {}
+  };
+
+  // What getCHPEMetadata returns for such metadata.
+  static jobject jni_unknown_chpe_metadata(JNIEnv*, jclass) {
+    static UnknownMetadata metadata;
+    return java_result<OptionalOf<pe::CHPEMetadata>>::from(&metadata);
+  }
+
+  // What the exceptions iterator's next returns for such an entry.
+  static jobject jni_unknown_exception_entry(JNIEnv*, jclass) {
+    static UnknownEntry entry;
+    return pe::ExceptionInfo::wrap(entry);
+  }
+
   // Bytes the native heap holds now, for leak checks. Under ASan its allocator holds
   // the heap, and glibc's counters stay at zero.
   static jlong jni_malloc_in_use(JNIEnv*, jclass) {
@@ -189,6 +213,9 @@ struct Probe {
       static_native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
       static_native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
       static_native<"mallocInUse", "()J", &jni_malloc_in_use>(),
+      static_native<"unknownChpeMetadata", "()Ljava/util/Optional;", &jni_unknown_chpe_metadata>(),
+      static_native<"unknownExceptionEntry", "()Lquor/pe/ExceptionInfo;",
+                    &jni_unknown_exception_entry>(),
       static_native<"readPastHeapBlock", "(I)I", &jni_read_past_heap_block>(),
       static_native<"addSigned", "(II)I", &jni_add_signed>(),
       static_native<"cpuTypes", "([I)[Lquor/macho/Header$CpuType;",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PE/crafted.hpp"
+#include "PE/fixtures.hpp"
 #include "QUOR/PE.hpp"
 
 namespace quor_pe_test {
@@ -13,52 +14,8 @@ using namespace QUOR::PE;
 using namespace QUOR::PE::unwind_aarch64;
 using Flag = RuntimeFunctionAArch64::PACKED_FLAGS;
 
-uint32_t xdata_header(uint32_t length_words, bool x, bool e, uint32_t epilogs, uint32_t codes) {
-  return length_words | (uint32_t{x} << 20) | (uint32_t{e} << 21) | (epilogs << 22) | (codes << 27);
-}
-
-constexpr uint32_t XDATA_NO_CODES = 0x100;
-constexpr uint32_t XDATA_EXTENDED = 0x110;
-constexpr uint32_t XDATA_HANDLER = 0x140;
-
-// The entries in file order: begin addresses are deliberately not sorted.
-std::vector<uint8_t> arm64_image() {
-  CraftedImage image;
-  image.machine = 0xaa64;
-  auto& d = image.data;
-  const uint32_t pdata[][2] = {
-      {0x2400, 0xFFFFFFF3},  // reserved flag 3
-      {0x2000, 1 | (0x10 << 2) | (1 << 13) | (2 << 16) | (1 << 20) | (3u << 21) | (5u << 23)},
-      {0x2100, 2 | (0x7ff << 2)},
-      {0x2200, DATA_RVA + XDATA_NO_CODES},
-      {0x2300, DATA_RVA + XDATA_EXTENDED},
-      {0x2080, DATA_RVA + XDATA_HANDLER},
-      {0x2500, 0x80000},  // .xdata outside the file
-  };
-  for (size_t i = 0; i < std::size(pdata); ++i) {
-    put32(d, 8 * i, pdata[i][0]);
-    put32(d, 8 * i + 4, pdata[i][1]);
-  }
-  image.directories[3] = {DATA_RVA, static_cast<uint32_t>(8 * std::size(pdata))};
-
-  put32(d, XDATA_NO_CODES, xdata_header(0x40, false, true, 1, 0));
-
-  put32(d, XDATA_EXTENDED, xdata_header(0x3FFFF, false, false, 0, 0));
-  put32(d, XDATA_EXTENDED + 4, 2 | (3 << 16));
-  put32(d, XDATA_EXTENDED + 8, 3 | (1 << 18) | (4u << 22));
-  put32(d, XDATA_EXTENDED + 12, 9 | (8u << 22));
-  for (unsigned i = 0; i < 12; ++i) put(d, XDATA_EXTENDED + 16 + i, 0xe0 + i, 1);
-
-  put32(d, XDATA_HANDLER, xdata_header(8, true, false, 1, 1));
-  put32(d, XDATA_HANDLER + 4, 5 | (2u << 22));
-  put32(d, XDATA_HANDLER + 8, 0xe4e483e1);
-  put32(d, XDATA_HANDLER + 12, 0x3000);
-  put32(d, XDATA_HANDLER + 16, 0xdeadbeef);  // handler data
-  return build(image);
-}
-
 TEST(ArmExceptions, EveryEntryKeepsItsPlaceAndItsForm) {
-  auto binary = Parser::parse(arm64_image());
+  auto binary = Parser::parse(arm64_functions_image());
   ASSERT_NE(binary, nullptr);
   struct Expected {
     uint32_t rva;
@@ -97,7 +54,7 @@ TEST(ArmExceptions, EveryEntryKeepsItsPlaceAndItsForm) {
 }
 
 TEST(ArmExceptions, UnpackedRecordsDecodeTheirParts) {
-  auto binary = Parser::parse(arm64_image());
+  auto binary = Parser::parse(arm64_functions_image());
   ASSERT_NE(binary, nullptr);
   auto entries = binary->exceptions();
 
@@ -143,7 +100,7 @@ TEST(ArmExceptions, UnpackedRecordsDecodeTheirParts) {
 TEST(ArmExceptions, XdataLeftAloneWhenTheParserIsToldSo) {
   QUOR::PE::ParserConfig config;
   config.parse_arm64_xdata = false;
-  auto binary = Parser::parse(arm64_image(), config);
+  auto binary = Parser::parse(arm64_functions_image(), config);
   ASSERT_NE(binary, nullptr);
   const auto& handler = static_cast<const UnpackedFunction&>(binary->exceptions()[5]);
   EXPECT_EQ(handler.xdata_rva(), DATA_RVA + XDATA_HANDLER);
@@ -151,7 +108,7 @@ TEST(ArmExceptions, XdataLeftAloneWhenTheParserIsToldSo) {
   EXPECT_FALSE(handler.X());
 
   config.parse_exceptions = false;
-  EXPECT_TRUE(Parser::parse(arm64_image(), config)->exceptions().empty());
+  EXPECT_TRUE(Parser::parse(arm64_functions_image(), config)->exceptions().empty());
 }
 
 TEST(X64Exceptions, VersionTwoAndChainedRecordsDecode) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "PE/crafted.hpp"
+#include "PE/fixtures.hpp"
 #include "PE/load_config_fields.hpp"
 #include "PE/toolchain.hpp"
 #include "QUOR/PE.hpp"
@@ -20,45 +21,6 @@ namespace {
 using namespace QUOR::PE;
 using namespace QUOR::PE::unwind_aarch64;
 using namespace quor_test::support;
-
-const char* const kMingwSource = R"(
-#include <stdio.h>
-__attribute__((noinline)) int leaf(int x) { return x * 3; }
-__attribute__((noinline)) int framed(int x) {
-  volatile char buf[300];
-  buf[x] = 1;
-  printf("%d\n", buf[2]);
-  return buf[1];
-}
-int main(void) { return framed(leaf(2)); }
-)";
-
-// Functions of several shapes: packed records for simple frames, unpacked ones with
-// epilog scopes, and with an exception handler for the __try blocks.
-const char* const kArm64Source = R"(
-extern void touch(int*);
-extern int step(int);
-__attribute__((noinline)) int small(int x) { return step(x) + 1; }
-__attribute__((noinline)) int multi(int x) {
-  int a[40];
-  touch(a);
-  if (x == 1) { touch(a); return a[1]; }
-  if (x == 2) return 5;
-  touch(a);
-  for (int i = 0; i < x; i++) touch(a + i % 40);
-  return a[x % 40];
-}
-__attribute__((noinline)) double fp(double d, int x) { double v[8]; touch((int*)v); return v[x & 7] * d + step(x); }
-int __C_specific_handler(void) { return 0; }
-__attribute__((noinline)) int guarded(int x) {
-  int r = 0;
-  __try { r = step(x); } __except(1) { r = -1; }
-  return r;
-}
-__attribute__((noinline)) void touch(int* p) { p[0]++; }
-__attribute__((noinline)) int step(int x) { int a[2]; touch(a); return a[0] + x; }
-int main(void) { return small(1) + multi(2) + guarded(3) + (int)fp(1.5, 2); }
-)";
 
 struct Toolchain {
   const char* what;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PE/crafted.hpp"
+#include "PE/fixtures.hpp"
 #include "PE/load_config_fields.hpp"
 #include "PE/toolchain.hpp"
 #include "QUOR/PE.hpp"

@@ -25,6 +25,11 @@ class LoggingTest {
       "quor/dwarf/editor/StructType", "quor/dwarf/editor/TypeDef", "quor/dwarf/editor/ArrayType",
       "quor/generic/Relocation", "quor/generic/Binary", "quor/elf/Binary",
       "quor/elf/Binary$RelocationsIterator", "quor/elf/Relocation", "quor/elf/Utils",
+      "quor/pe/Binary", "quor/pe/LoadConfiguration", "quor/pe/CHPEMetadata",
+      "quor/pe/CHPEMetadataARM64", "quor/pe/CHPEMetadataX86", "quor/pe/CodeIntegrity",
+      "quor/pe/DataDirectory", "quor/pe/Binary$ExceptionsIterator", "quor/pe/ExceptionInfo",
+      "quor/pe/RuntimeFunctionAArch64", "quor/pe/aarch64/PackedFunction",
+      "quor/pe/aarch64/UnpackedFunction", "quor/pe/RuntimeFunctionX64", "quor/pe/Utils",
       "quor/macho/Header", "quor/macho/Binary", "quor/macho/FatBinary",
       "quor/macho/FatBinary$Iterator", "quor/macho/Utils");
 

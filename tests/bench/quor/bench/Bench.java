@@ -10,8 +10,10 @@ import java.util.function.LongSupplier;
 
 /**
  * Rough per-call costs of the bridge's hot paths (run without -Xcheck:jni, which
- * makes every JNI call far slower): bin/quor-bench [FILE]. With {@code dwarf [N]
- * [ELF FILE]}, the DWARF editor's benchmark instead (see DwarfBench).
+ * makes every JNI call far slower): bin/quor-bench [ELF-FILE [PE-FILE]]. Without a PE
+ * file, the PE rows use a hybrid image that quor_pe_fixtures makes (with a whole load
+ * configuration and an x64 function table). With {@code dwarf [N] [ELF FILE]}, the
+ * DWARF editor's benchmark instead (see DwarfBench).
  */
 public final class Bench {
   private Bench() {}
@@ -69,6 +71,7 @@ public final class Bench {
     relocation.destroy();
     binary.destroy();
     machO();
+    measurePe(args.length > 1 ? args[1] : fixturePe());
     System.out.println("(checksum " + sink + ")");
   }
 
@@ -107,5 +110,57 @@ public final class Bench {
     header.destroy();
     image.destroy();
     fat.destroy();
+  }
+
+  private static void measurePe(String path) {
+    quor.pe.Binary binary = path == null ? null : quor.pe.Binary.parse(path);
+    if (binary == null) {
+      System.err.println("no PE image: PE rows skipped");
+      return;
+    }
+    quor.pe.LoadConfiguration lc = binary.getLoadConfiguration().orElse(null);
+    if (lc != null) {
+      measure("LoadConfiguration.getSize", lc::getSize);
+      measure("LoadConfiguration.getGuardCfFunctionTable (OptionalLong)",
+          () -> lc.getGuardCfFunctionTable().orElse(0));
+      lc.destroy();
+    }
+    measure("getExceptions + next + getRVA + 2 destroy", () -> {
+      quor.pe.Binary.ExceptionsIterator i = binary.getExceptions();
+      quor.pe.ExceptionInfo e = i.next();
+      long rva = e == null ? 0 : e.getRVA();
+      if (e != null) e.destroy();
+      i.destroy();
+      return rva;
+    });
+    try (quor.pe.Binary.ExceptionsIterator i = binary.getExceptions()) {
+      quor.pe.ExceptionInfo first = i.next();
+      measure("ExceptionInfo.getRVA", first::getRVA);
+      first.destroy();
+    }
+    binary.destroy();
+  }
+
+  /** The hybrid image of quor_pe_fixtures, made in a folder removed afterwards; or null. */
+  private static String fixturePe() {
+    String tool = System.getProperty("quor.bench.pe.fixtures");
+    if (tool == null) return null;
+    try {
+      java.nio.file.Path dir = java.nio.file.Files.createTempDirectory("quor-bench-");
+      Runtime.getRuntime().addShutdownHook(new Thread(() -> {
+        try (var walk = java.nio.file.Files.walk(dir)) {
+          walk.sorted(java.util.Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
+        } catch (java.io.IOException e) {
+          // left in the temporary folder
+        }
+      }));
+      Process p = new ProcessBuilder(tool, "--crafted", dir.toString()).inheritIO().start();
+      return p.waitFor() == 0 ? dir.resolve("chpe-x64-header-arm64ec").toString() : null;
+    } catch (java.io.IOException e) {
+      return null;
+    } catch (InterruptedException e) {
+      Thread.currentThread().interrupt();
+      return null;
+    }
   }
 }

@@ -41,6 +41,12 @@ public final class Probe {
 
   public static native long mallocInUse();
 
+  /** What quor.pe.LoadConfiguration.getCHPEMetadata gives for a kind no class fits. */
+  public static native java.util.Optional<quor.pe.CHPEMetadata> unknownChpeMetadata();
+
+  /** What the exceptions iterator gives for an entry of an architecture no class fits. */
+  public static native quor.pe.ExceptionInfo unknownExceptionEntry();
+
   /** Reads the byte just past a new heap block of `size` bytes: a fault on purpose. */
   public static native int readPastHeapBlock(int size);
 

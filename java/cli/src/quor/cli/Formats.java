@@ -5,7 +5,8 @@ import java.util.stream.Collectors;
 
 /** The formats the inspector knows, tried in this order. */
 final class Formats {
-  static final List<FormatInspector> ALL = List.of(new ElfInspector(), new MachOInspector());
+  static final List<FormatInspector> ALL =
+      List.of(new ElfInspector(), new PeInspector(), new MachOInspector());
 
   private Formats() {}
 

@@ -1,0 +1,170 @@
+package quor.cli;
+
+import java.lang.reflect.Method;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Comparator;
+import java.util.List;
+import java.util.Map;
+import java.util.Optional;
+import java.util.OptionalInt;
+import java.util.OptionalLong;
+import java.util.TreeMap;
+import quor.cli.report.Report;
+import quor.pe.CHPEMetadata;
+import quor.pe.CHPEMetadataARM64;
+import quor.pe.CodeIntegrity;
+import quor.pe.DataDirectory;
+import quor.pe.ExceptionInfo;
+import quor.pe.LoadConfiguration;
+import quor.pe.RuntimeFunctionAArch64;
+import quor.pe.aarch64.UnpackedFunction;
+
+/**
+ * PE images: the generic view, data directory 10, every load-configuration field the
+ * image has (with its code-integrity record and CHPE metadata), and the exception
+ * entries counted by class (each listed with -v).
+ */
+final class PeInspector implements FormatInspector {
+  @Override
+  public String name() {
+    return "PE";
+  }
+
+  @Override
+  public boolean recognises(String path) {
+    return quor.pe.Utils.isPE(path);
+  }
+
+  @Override
+  public void describe(String path, boolean verbose, Report report) throws InputError {
+    try (quor.pe.Binary binary = quor.pe.Binary.parse(path)) {
+      if (binary == null) {
+        throw new InputError(path, "malformed PE file");
+      }
+      GenericDescription.describe(binary, report);
+      Optional<DataDirectory> dir = binary.getLoadConfigurationDir();
+      if (dir.isPresent()) {
+        try (DataDirectory d = dir.get()) {
+          report.child("load configuration directory",
+              new Report()
+                  .address("rva", Integer.toUnsignedLong(d.getRVA()))
+                  .number("size", Integer.toUnsignedLong(d.getSize())));
+        }
+      }
+      Optional<LoadConfiguration> lc = binary.getLoadConfiguration();
+      if (lc.isPresent()) {
+        try (LoadConfiguration c = lc.get()) {
+          report.child("load configuration", loadConfiguration(c));
+        }
+      }
+      exceptions(binary, verbose, report);
+    }
+  }
+
+  /** Every field the structure holds, by its getter's name, then its two records. */
+  private static Report loadConfiguration(LoadConfiguration lc) {
+    Report out = fields(lc, LoadConfiguration.class);
+    lc.getCodeIntegrity().ifPresent(ci -> {
+      try (CodeIntegrity record = ci) {
+        out.child("code integrity", fields(record, CodeIntegrity.class));
+      }
+    });
+    lc.getCHPEMetadata().ifPresent(metadata -> {
+      try (CHPEMetadata m = metadata) {
+        Report chpe = new Report()
+                          .text("kind", m instanceof CHPEMetadataARM64 ? "ARM64" : "x86")
+                          .number("version", Integer.toUnsignedLong(m.getVersion()));
+        if (m instanceof CHPEMetadataARM64) {
+          chpe.include(fields(m, CHPEMetadataARM64.class));
+        }
+        out.child("chpe metadata", chpe);
+      }
+    });
+    return out;
+  }
+
+  /**
+   * The values of {@code type}'s own getters of numbers on {@code target}, named after
+   * the getters ("getGuardFlags": "guard flags"), in name order; absent optional values
+   * are left out.
+   */
+  private static Report fields(Object target, Class<?> type) {
+    Report out = new Report();
+    Method[] getters = type.getDeclaredMethods();
+    Arrays.sort(getters, Comparator.comparing(Method::getName));
+    for (Method m : getters) {
+      if (m.getParameterCount() != 0 || !m.getName().matches("(get|set)[A-Z].*")) continue;
+      Object value;
+      try {
+        value = m.invoke(target);
+      } catch (ReflectiveOperationException e) {
+        throw new IllegalStateException(e);
+      }
+      String name = label(m.getName());
+      if (value instanceof Short s) {
+        out.address(name, Short.toUnsignedLong(s));
+      } else if (value instanceof Integer i) {
+        out.address(name, Integer.toUnsignedLong(i));
+      } else if (value instanceof Long l) {
+        out.address(name, l);
+      } else if (value instanceof OptionalLong l && l.isPresent()) {
+        out.address(name, l.getAsLong());
+      } else if (value instanceof OptionalInt i && i.isPresent()) {
+        out.address(name, Integer.toUnsignedLong(i.getAsInt()));
+      }
+    }
+    return out;
+  }
+
+  /** "getGuardCfFunctionTable" as "guard cf function table", "getSEHandlerTable" as "se handler table". */
+  private static String label(String getter) {
+    String words = getter.startsWith("get") ? getter.substring(3) : getter;
+    return words.replaceAll("([a-z0-9])([A-Z])", "$1 $2")
+        .replaceAll("([A-Z])([A-Z][a-z])", "$1 $2")
+        .toLowerCase();
+  }
+
+  private static void exceptions(quor.pe.Binary binary, boolean verbose, Report report) {
+    Map<String, Long> counts = new TreeMap<>();
+    List<Report> listed = new ArrayList<>();
+    try (quor.pe.Binary.ExceptionsIterator it = binary.getExceptions()) {
+      while (it.hasNext()) {
+        ExceptionInfo entry = it.next();
+        String kind = entry == null ? "unknown" : entry.getClass().getSimpleName();
+        counts.merge(kind, 1L, Long::sum);
+        if (entry == null) continue;
+        try (ExceptionInfo e = entry) {
+          if (verbose) listed.add(entryReport(kind, e));
+        }
+      }
+    }
+    Report byClass = new Report();
+    counts.forEach(byClass::number);
+    report.child("exception entries", byClass);
+    if (verbose) {
+      report.items("exception entry list", listed);
+    }
+  }
+
+  private static Report entryReport(String kind, ExceptionInfo e) {
+    Report out = new Report()
+                     .text("class", kind)
+                     .address("rva", Integer.toUnsignedLong(e.getRVA()))
+                     .address("offset", Integer.toUnsignedLong(e.getOffset()));
+    if (e instanceof RuntimeFunctionAArch64 arm64) {
+      out.number("length", arm64.getLength());
+    }
+    if (e instanceof UnpackedFunction u) {
+      StringBuilder codes = new StringBuilder();
+      for (byte b : u.getUnwindCode()) {
+        codes.append(String.format("%02x", b & 0xff));
+      }
+      out.address("xdata rva", Integer.toUnsignedLong(u.getXdataRVA()))
+          .number("epilog scopes", u.getNbEpilogScopes())
+          .text("unwind codes", codes.toString())
+          .address("exception handler offset", u.getExceptionHandlerOffset());
+    }
+    return out;
+  }
+}

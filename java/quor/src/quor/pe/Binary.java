@@ -1,0 +1,72 @@
+package quor.pe;
+
+import java.util.Optional;
+
+/** A parsed PE32 or PE32+ image. */
+public final class Binary extends quor.generic.Binary {
+  static {
+    quor.Loader.load();
+  }
+
+  private Binary(long impl) {
+    super(impl);
+  }
+
+  /**
+   * Parses the PE image at {@code path}; null when it is not one, cannot be read, or the
+   * path is null or holds U+0000.
+   */
+  public static native Binary parse(String path);
+
+  /**
+   * The image's load configuration, borrowed from this binary; empty when the image has
+   * none that parses (or this binary is destroyed).
+   */
+  public native Optional<LoadConfiguration> getLoadConfiguration();
+
+  /**
+   * Data-directory entry 10, which locates the load configuration, borrowed from this
+   * binary; empty when the optional header's table does not reach it.
+   */
+  public native Optional<DataDirectory> getLoadConfigurationDir();
+
+  /**
+   * A new iterator over the image's exception entries (its function table), in file
+   * order; null only for a destroyed binary.
+   */
+  public native ExceptionsIterator getExceptions();
+
+  @Override
+  public native void destroy();
+
+  /**
+   * Walks the exception entries of a binary; valid while the binary lives. Each
+   * {@link #next()} returns a new object of the class that fits the entry.
+   */
+  public static final class ExceptionsIterator
+      implements java.util.Iterator<ExceptionInfo>, AutoCloseable {
+    private long impl;
+
+    private ExceptionsIterator(long impl) {
+      this.impl = impl;
+    }
+
+    @Override
+    public native boolean hasNext();
+
+    /**
+     * The next entry, a new object to destroy on its own, then the iterator advances;
+     * null (having advanced) for an entry no class fits, such as an ARM64 entry with
+     * the reserved flag 3; null without advancing past the end.
+     */
+    @Override
+    public native ExceptionInfo next();
+
+    public native void destroy();
+
+    @Override
+    public void close() {
+      destroy();
+    }
+  }
+}

@@ -1,0 +1,29 @@
+package quor.pe;
+
+/**
+ * The metadata of a hybrid image (CHPE), borrowed from the binary: {@link
+ * CHPEMetadataARM64} for ARM64EC and ARM64X images, {@link CHPEMetadataX86} for x86
+ * ones. It stays usable after the {@link LoadConfiguration} that gave it is destroyed.
+ */
+public abstract class CHPEMetadata implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  /** Address of the native handle; 0 once destroyed. */
+  protected long impl;
+
+  protected CHPEMetadata(long impl) {
+    this.impl = impl;
+  }
+
+  /** The metadata's version, its 32 bits unchanged. */
+  public native int getVersion();
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

@@ -1,0 +1,37 @@
+package quor.pe;
+
+/**
+ * The code-integrity record of a load configuration, borrowed from the binary (it stays
+ * usable after the {@link LoadConfiguration} object that gave it is destroyed). Values
+ * keep their bits: from the top bit up they read negative.
+ */
+public final class CodeIntegrity implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  private long impl;
+
+  private CodeIntegrity(long impl) {
+    this.impl = impl;
+  }
+
+  /** Flags (16 bits). */
+  public native short getFlags();
+
+  /** Catalog (16 bits). */
+  public native short getCatalog();
+
+  /** CatalogOffset (32 bits). */
+  public native int getCatalogOffset();
+
+  /** Reserved (32 bits). */
+  public native int getReserved();
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

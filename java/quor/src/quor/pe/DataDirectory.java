@@ -1,0 +1,27 @@
+package quor.pe;
+
+/** One entry of the optional header's data-directory table, borrowed from its binary. */
+public final class DataDirectory implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  private long impl;
+
+  private DataDirectory(long impl) {
+    this.impl = impl;
+  }
+
+  /** The table's RVA, its 32 bits unchanged (from 2^31 up it reads negative). */
+  public native int getRVA();
+
+  /** The table's size in bytes, its 32 bits unchanged. */
+  public native int getSize();
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

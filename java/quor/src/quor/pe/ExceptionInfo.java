@@ -1,0 +1,33 @@
+package quor.pe;
+
+/**
+ * One entry of a PE image's exception table (its function table), borrowed from the
+ * binary: a {@link RuntimeFunctionX64}, or an ARM64 entry ({@code
+ * quor.pe.aarch64.PackedFunction}, {@code quor.pe.aarch64.UnpackedFunction}). It stays
+ * usable after the iterator that gave it is destroyed, not after the binary.
+ */
+public abstract class ExceptionInfo implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  /** Address of the native handle; 0 once destroyed. */
+  protected long impl;
+
+  protected ExceptionInfo(long impl) {
+    this.impl = impl;
+  }
+
+  /** The RVA of the function the entry describes, its 32 bits unchanged. */
+  public native int getRVA();
+
+  /** The file offset of the entry itself, its 32 bits unchanged. */
+  public native int getOffset();
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

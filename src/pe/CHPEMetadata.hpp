@@ -1,0 +1,32 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/PE/CHPEMetadata.hpp"
+#include "accessors.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::pe {
+
+/// quor.pe.CHPEMetadata: the metadata of a hybrid image, borrowed from the binary. Its
+/// `impl` serves both forms, quor.pe.CHPEMetadataARM64 and quor.pe.CHPEMetadataX86.
+class CHPEMetadata {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/CHPEMetadata", jni::Field{"impl", "J"}};
+  using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, "impl">;
+
+  static bool register_natives(JNIEnv* env);
+
+  /// A new object of the Java class of the metadata's kind (x86 or ARM64), borrowing
+  /// it; null for a kind no class fits.
+  static jobject wrap(QUOR::PE::CHPEMetadata& metadata);
+
+  static constexpr auto jni_get_version = getter<Handle, &QUOR::PE::CHPEMetadata::version, jint>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(native<"getVersion", "()I", jni_get_version>(),
+                                                    native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe

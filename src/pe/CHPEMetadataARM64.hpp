@@ -1,0 +1,32 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/PE/CHPEMetadata.hpp"
+#include "accessors.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+#include "pe/CHPEMetadata.hpp"
+
+namespace quor_jni::pe {
+
+/// quor.pe.CHPEMetadataARM64: the ARM64 form. Its 22 getters are made from
+/// CHPEMetadataARM64.def, each one 32-bit field with its bits unchanged.
+class CHPEMetadataARM64 {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/CHPEMetadataARM64", jni::Constructor{"(J)V"}};
+  using Handle = CHPEMetadata::Handle;
+
+  static bool register_natives(JNIEnv* env);
+
+#define QUOR_PE_CHPE_ARM64_FIELD(name, java, fn) \
+  static constexpr auto fn = getter<Handle, &QUOR::PE::CHPEMetadataARM64::name, jint>;
+#include "QUOR/PE/CHPEMetadataARM64.def"
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(
+#define QUOR_PE_CHPE_ARM64_FIELD(name, java, fn) native<java, "()I", fn>(),
+#include "QUOR/PE/CHPEMetadataARM64.def"
+      native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe

@@ -1,0 +1,22 @@
+#pragma once
+#include <jni.h>
+
+#include "jni/class.hpp"
+#include "native_method.hpp"
+#include "pe/CHPEMetadata.hpp"
+
+namespace quor_jni::pe {
+
+/// quor.pe.CHPEMetadataX86: the x86 form; only the version of its base is read.
+class CHPEMetadataX86 {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/CHPEMetadataX86", jni::Constructor{"(J)V"}};
+  using Handle = CHPEMetadata::Handle;
+
+  static bool register_natives(JNIEnv* env);
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe

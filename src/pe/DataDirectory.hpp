@@ -1,0 +1,30 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/PE/DataDirectory.hpp"
+#include "accessors.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::pe {
+
+/// quor.pe.DataDirectory: one entry of the data-directory table, borrowed from its binary.
+class DataDirectory {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/DataDirectory", jni::Constructor{"(J)V"},
+                                     jni::Field{"impl", "J"}};
+  using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, "impl">;
+
+  static bool register_natives(JNIEnv* env);
+
+  static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::DataDirectory::RVA, jint>;
+  static constexpr auto jni_get_size = getter<Handle, &QUOR::PE::DataDirectory::size, jint>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getRVA", "()I", jni_get_rva>(), native<"getSize", "()I", jni_get_size>(),
+              native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe

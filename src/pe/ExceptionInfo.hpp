@@ -1,0 +1,35 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/PE/ExceptionInfo.hpp"
+#include "accessors.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::pe {
+
+/// quor.pe.ExceptionInfo: one exception entry, borrowed from the binary. Its `impl`
+/// serves every entry class (RuntimeFunctionX64, the ARM64 ones).
+class ExceptionInfo {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}};
+  using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, "impl">;
+
+  static bool register_natives(JNIEnv* env);
+
+  /// A new object of the Java class that fits the entry: RuntimeFunctionX64 for an
+  /// x86-64 entry, UnpackedFunction (flag 0) or PackedFunction (flags 1 and 2) for an
+  /// ARM64 one; null for any other, such as the reserved flag 3.
+  static jobject wrap(QUOR::PE::ExceptionInfo& entry);
+
+  static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::ExceptionInfo::rva, jint>;
+  static constexpr auto jni_get_offset = getter<Handle, &QUOR::PE::ExceptionInfo::offset, jint>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getRVA", "()I", jni_get_rva>(), native<"getOffset", "()I", jni_get_offset>(),
+              native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe

@@ -1,0 +1,29 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/PE/RuntimeFunctionAArch64.hpp"
+#include "accessors.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+#include "pe/ExceptionInfo.hpp"
+
+namespace quor_jni::pe {
+
+/// quor.pe.RuntimeFunctionAArch64: what every ARM64 entry answers.
+class RuntimeFunctionAArch64 {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/RuntimeFunctionAArch64"};
+  using Handle = ExceptionInfo::Handle;
+
+  static bool register_natives(JNIEnv* env);
+
+  /// Zero-extended: 0 to 4294967295.
+  static constexpr auto jni_get_length =
+      getter<Handle, &QUOR::PE::RuntimeFunctionAArch64::length, jlong>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(native<"getLength", "()J", jni_get_length>(),
+                                                    native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe

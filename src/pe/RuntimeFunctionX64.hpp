@@ -1,0 +1,22 @@
+#pragma once
+#include <jni.h>
+
+#include "jni/class.hpp"
+#include "native_method.hpp"
+#include "pe/ExceptionInfo.hpp"
+
+namespace quor_jni::pe {
+
+/// quor.pe.RuntimeFunctionX64: an x86-64 entry; its getters are ExceptionInfo's.
+class RuntimeFunctionX64 {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/RuntimeFunctionX64", jni::Constructor{"(J)V"}};
+  using Handle = ExceptionInfo::Handle;
+
+  static bool register_natives(JNIEnv* env);
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe

@@ -1,0 +1,23 @@
+#pragma once
+#include <jni.h>
+
+#include "jni/class.hpp"
+#include "native_method.hpp"
+#include "pe/ExceptionInfo.hpp"
+
+namespace quor_jni::pe::aarch64 {
+
+/// quor.pe.aarch64.PackedFunction: an ARM64 entry with packed unwind data (flags 1
+/// and 2); its getters are those of its base classes.
+class PackedFunction {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/aarch64/PackedFunction", jni::Constructor{"(J)V"}};
+  using Handle = ExceptionInfo::Handle;
+
+  static bool register_natives(JNIEnv* env);
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe::aarch64

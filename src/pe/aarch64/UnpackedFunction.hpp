@@ -1,0 +1,44 @@
+#pragma once
+#include <jni.h>
+
+#include "QUOR/PE/unwind_aarch64/UnpackedFunction.hpp"
+#include "accessors.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+#include "pe/ExceptionInfo.hpp"
+
+namespace quor_jni::pe::aarch64 {
+
+/// quor.pe.aarch64.UnpackedFunction: an ARM64 entry that points to an .xdata record.
+class UnpackedFunction {
+ public:
+  static constexpr jni::Class kClass{"quor/pe/aarch64/UnpackedFunction", jni::Constructor{"(J)V"}};
+  using Handle = ExceptionInfo::Handle;
+  using Library = QUOR::PE::unwind_aarch64::UnpackedFunction;
+
+  static bool register_natives(JNIEnv* env);
+
+  static constexpr auto jni_is_extended = getter<Handle, &Library::is_extended, jboolean>;
+  static constexpr auto jni_get_xdata_rva = getter<Handle, &Library::xdata_rva, jint>;
+  static constexpr auto jni_get_unwind_code_offset =
+      getter<Handle, &Library::unwind_code_offset, jlong>;
+  static constexpr auto jni_get_epilog_scopes_offset =
+      getter<Handle, &Library::epilog_scopes_offset, jlong>;
+  static jlong jni_get_nb_epilog_scopes(JNIEnv* env, jobject self);
+  static constexpr auto jni_get_exception_handler_offset =
+      getter<Handle, &Library::exception_handler_offset, jlong>;
+  static jbyteArray jni_get_unwind_code(JNIEnv* env, jobject self);
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS =
+      natives(native<"isExtended", "()Z", jni_is_extended>(),
+              native<"getXdataRVA", "()I", jni_get_xdata_rva>(),
+              native<"getUnwindCodeOffset", "()J", jni_get_unwind_code_offset>(),
+              native<"getEpilogScopesOffset", "()J", jni_get_epilog_scopes_offset>(),
+              native<"getNbEpilogScopes", "()J", &UnpackedFunction::jni_get_nb_epilog_scopes>(),
+              native<"getExceptionHandlerOffset", "()J", jni_get_exception_handler_offset>(),
+              native<"getUnwindCode", "()[B", &UnpackedFunction::jni_get_unwind_code>(),
+              native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::pe::aarch64
