@@ -1,60 +1,180 @@
 package quor.bench;
 
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.EnumMap;
+import java.util.List;
+import java.util.Map;
 import java.util.function.LongSupplier;
 
 /**
- * Rough per-call costs of the bridge's hot paths (run without -Xcheck:jni, which
- * makes every JNI call far slower): bin/quor-bench [FILE].
+ * Per-call cost of the bridge's natives beside the floor of what any native costs
+ * (see {@link Floor}), measured side by side in one JVM: {@code bin/quor-bench [ELF]}
+ * (default: the JVM's own libjvm.so). Run without -Xcheck:jni, which makes every JNI
+ * call far slower. Each figure is the median of several timed rounds after a
+ * warm-up that lets the JIT compile the caller. A row is one line in {@link #main}:
+ * {@code row(name, call, floors...)}, set beside the sum of the floors named.
  */
 public final class Bench {
   private Bench() {}
 
+  /** The floors a bridge call is set beside; a row names one or the sum of several. */
+  enum Kind {
+    EMPTY("empty native"),
+    GETTER("getter: GetLongField + one read"),
+    OPTIONAL("getter + OptionalLong.of"),
+    CREATE_DESTROY("NewObject (J)V + destroy");
+
+    final String what;
+
+    Kind(String what) {
+      this.what = what;
+    }
+  }
+
+  private static final int ROUNDS = 11;
+  private static final long ROUND_NANOS = 50_000_000L;
   private static long sink;
 
-  private static void measure(String name, LongSupplier call) {
-    for (int i = 0; i < 200_000; i++) {
-      sink += call.getAsLong(); // warm up: let the JIT compile the caller
+  /** A call to time: a floor (kind set) or a bridge call (kinds it is set beside). */
+  private static final class Timed {
+    final String name;
+    final LongSupplier call;
+    final Kind floor;
+    final Kind[] against;
+    final double[] rounds = new double[ROUNDS];
+    int n;
+
+    Timed(String name, LongSupplier call, Kind floor, Kind[] against) {
+      this.name = name;
+      this.call = call;
+      this.floor = floor;
+      this.against = against;
     }
-    long best = Long.MAX_VALUE;
-    final int n = 1_000_000;
-    for (int round = 0; round < 5; round++) {
-      long start = System.nanoTime();
-      for (int i = 0; i < n; i++) {
-        sink += call.getAsLong();
+
+    double median() {
+      double[] sorted = rounds.clone();
+      Arrays.sort(sorted);
+      return sorted[ROUNDS / 2];
+    }
+  }
+
+  private static final List<Timed> timed = new ArrayList<>();
+
+  static void floor(Kind kind, LongSupplier call) {
+    timed.add(new Timed("floor: " + kind.what, call, kind, null));
+  }
+
+  /** One row: {@code call} against the sum of the floors {@code of}. */
+  static void row(String name, LongSupplier call, Kind... of) {
+    timed.add(new Timed(name, call, null, of));
+  }
+
+  /** ns per call of {@code n} calls. */
+  private static double time(LongSupplier call, int n) {
+    long start = System.nanoTime();
+    for (int i = 0; i < n; i++) {
+      sink += call.getAsLong();
+    }
+    return (double) (System.nanoTime() - start) / n;
+  }
+
+  /**
+   * Warms every call up (the JIT compiles the caller), sizes its rounds, then times
+   * the rounds interleaved, every call once per round, so that the load of a shared
+   * machine drifting during the run weighs on bridge calls and floors alike.
+   */
+  static void run() {
+    for (Timed t : timed) {
+      time(t.call, 300_000);
+      double estimate = Math.max(1, time(t.call, 100_000));
+      t.n = (int) Math.max(10_000, Math.min(50_000_000, ROUND_NANOS / estimate));
+    }
+    for (int round = 0; round < ROUNDS; round++) {
+      for (Timed t : timed) {
+        t.rounds[round] = time(t.call, t.n);
       }
-      best = Math.min(best, System.nanoTime() - start);
     }
-    System.out.printf("%-45s %8.1f ns/call%n", name, (double) best / n);
+    Map<Kind, Double> floors = new EnumMap<>(Kind.class);
+    for (Timed t : timed) {
+      if (t.floor != null) {
+        floors.put(t.floor, t.median());
+        System.out.printf("%-66s %8.1f ns%n", t.name, t.median());
+      }
+    }
+    System.out.printf("%n%-66s %11s %11s %7s%n", "bridge call", "bridge", "floor", "ratio");
+    for (Timed t : timed) {
+      if (t.floor == null) {
+        double floor = Arrays.stream(t.against).mapToDouble(floors::get).sum();
+        System.out.printf("%-66s %8.1f ns %8.1f ns %6.2fx%n", t.name, t.median(), floor,
+            t.median() / floor);
+      }
+    }
+  }
+
+  /** Walks the relocations again and again: one step is hasNext, next, two getters, destroy. */
+  static final class Walk {
+    private final quor.elf.Binary binary;
+    private quor.elf.Binary.RelocationsIterator it;
+
+    Walk(quor.elf.Binary binary) {
+      this.binary = binary;
+      this.it = binary.getRelocations();
+    }
+
+    long step() {
+      if (!it.hasNext()) { // once per pass over the list
+        it.destroy();
+        it = binary.getRelocations();
+        it.hasNext();
+      }
+      quor.elf.Relocation r = it.next();
+      long value = r.getAddress() + r.getSize();
+      r.destroy();
+      return value;
+    }
   }
 
   public static void main(String[] args) {
-    String path = args.length > 0 ? args[0] : "/bin/ls";
+    String path = args.length > 0 ? args[0]
+        : Paths.get(System.getProperty("java.home"), "lib", "server", "libjvm.so").toString();
     quor.elf.Binary binary = quor.elf.Binary.parse(path);
     if (binary == null) {
       System.err.println(path + ": not an ELF file");
       System.exit(1);
     }
-    quor.elf.Binary.RelocationsIterator it = binary.getRelocations();
-    quor.elf.Relocation relocation = it.next();
-    it.destroy();
+    quor.elf.Binary.RelocationsIterator first = binary.getRelocations();
+    quor.elf.Relocation relocation = first.next();
+    first.destroy();
+    if (relocation == null) {
+      System.err.println(path + ": no relocations to walk");
+      System.exit(1);
+    }
+    Floor floor = Floor.create(0x1000);
 
-    measure("Utils.isExtended (no handle)", () -> quor.Utils.isExtended() ? 1 : 0);
-    measure("Binary.getImageBase", binary::getImageBase);
-    measure("Relocation.getAddress", relocation::getAddress);
-    measure("Relocation.getSize", relocation::getSize);
-    measure("Binary.offsetToVirtualAddress (mapped)",
-        () -> binary.offsetToVirtualAddress(0, 0).getAsLong());
-    measure("Binary.offsetToVirtualAddress (unmapped)",
-        () -> binary.offsetToVirtualAddress(-1, 0).isPresent() ? 1 : 0);
-    measure("getRelocations + next + 2 destroy", () -> {
-      quor.elf.Binary.RelocationsIterator i = binary.getRelocations();
-      quor.elf.Relocation r = i.next();
-      long a = r.getAddress();
-      r.destroy();
-      i.destroy();
-      return a;
+    System.out.println(path);
+    floor(Kind.EMPTY, floor::empty);
+    floor(Kind.GETTER, floor::read);
+    floor(Kind.OPTIONAL, () -> floor.readOptional().getAsLong());
+    floor(Kind.CREATE_DESTROY, () -> {
+      Floor made = floor.make();
+      made.destroy();
+      return 1;
     });
+    row("Utils.isExtended (static, no handle)", () -> quor.Utils.isExtended() ? 1 : 0, Kind.EMPTY);
+    row("Binary.getImageBase", binary::getImageBase, Kind.GETTER);
+    row("Relocation.getAddress", relocation::getAddress, Kind.GETTER);
+    row("Relocation.getSize", relocation::getSize, Kind.GETTER);
+    row("Binary.offsetToVirtualAddress (mapped)",
+        () -> binary.offsetToVirtualAddress(0, 0).getAsLong(), Kind.OPTIONAL);
+    Walk walk = new Walk(binary);
+    row("relocation walk step (hasNext next getAddress getSize destroy)", walk::step,
+        Kind.GETTER, Kind.CREATE_DESTROY, Kind.GETTER, Kind.GETTER);
+    run();
+
     relocation.destroy();
+    floor.destroy();
     binary.destroy();
     System.out.println("(checksum " + sink + ")");
   }
