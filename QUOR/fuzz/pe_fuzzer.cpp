@@ -66,10 +66,11 @@ size_t walk(QUOR::PE::Binary& binary) {
   }
   for (auto& entry : binary.exceptions()) {
     seen += entry.rva();
-    if (auto* unpacked = dynamic_cast<QUOR::PE::unwind_aarch64::UnpackedFunction*>(&entry)) {
+    if (auto* unpacked =
+            QUOR::PE::exception_cast<QUOR::PE::unwind_aarch64::UnpackedFunction>(&entry)) {
       for (uint8_t byte : unpacked->unwind_code()) seen += byte;
       seen += unpacked->epilog_scopes().size();
-    } else if (auto* x64 = dynamic_cast<QUOR::PE::RuntimeFunctionX64*>(&entry)) {
+    } else if (auto* x64 = QUOR::PE::exception_cast<QUOR::PE::RuntimeFunctionX64>(&entry)) {
       if (auto* info = x64->unwind_info()) seen += info->raw_opcodes.size();
     }
   }

@@ -7,7 +7,6 @@
 namespace QUOR::MachO {
 
 // Out of line so that the vtables live in libQUOR.
-LoadCommand::~LoadCommand() = default;
 Binary::~Binary() = default;
 FatBinary::~FatBinary() = default;
 
@@ -39,7 +38,7 @@ const SegmentCommand* Binary::get_segment(const std::string& name) const {
   return it == segments_.end() ? nullptr : *it;
 }
 
-uint64_t Binary::imagebase() const {
+uint64_t Binary::find_imagebase() const {
   if (const SegmentCommand* text = get_segment("__TEXT")) return text->virtual_address();
   const SegmentCommand* lowest = nullptr;
   for (const SegmentCommand* segment : segments_) {
@@ -54,7 +53,7 @@ result<uint64_t> Binary::offset_to_virtual_address(uint64_t offset, uint64_t sli
     if (!segment->contains_offset(offset)) continue;
     // Unsigned arithmetic: a hostile vmaddr wraps instead of overflowing.
     uint64_t address = segment->virtual_address() + (offset - segment->file_offset());
-    if (slide != 0) address = address - imagebase() + slide;
+    if (slide != 0) address = address - imagebase_ + slide;
     return address;
   }
   return make_error<uint64_t>(error_code::not_found);

@@ -17,12 +17,13 @@ std::string read_name(const detail::Reader& reader, uint64_t offset) {
 
 }  // namespace
 
-std::unique_ptr<Binary> BinaryParser::parse(const detail::Reader& slice, uint64_t fat_offset,
-                                            const ParserConfig& config) {
-  BinaryParser parser(slice, fat_offset, config);
+std::unique_ptr<Binary> BinaryParser::parse(const detail::Source& input, uint64_t fat_offset,
+                                            uint64_t slice_size, const ParserConfig& config) {
+  BinaryParser parser(fat_offset, slice_size, config);
   parser.binary_->fat_offset_ = fat_offset;
-  parser.binary_->slice_size_ = slice.size();
-  if (!parser.parse_header() || !parser.parse_commands()) return nullptr;
+  parser.binary_->slice_size_ = slice_size;
+  if (!parser.parse_header(input) || !parser.parse_commands()) return nullptr;
+  parser.binary_->imagebase_ = parser.binary_->find_imagebase();
   return std::move(parser.binary_);
 }
 
@@ -31,20 +32,27 @@ bool BinaryParser::fail(uint64_t slice_offset, const std::string& why) const {
   return false;
 }
 
-bool BinaryParser::parse_header() {
-  detail::Reader little(slice_.data(), slice_.size(), detail::Endian::little);
-  auto magic = little.read<uint32_t>(0);
-  if (!magic) return fail(0, "no Mach-O magic: slice too short");
+bool BinaryParser::parse_header(const detail::Source& input) {
+  uint8_t magic_bytes[4];
+  if (slice_size_ < sizeof magic_bytes || !input.read_exact(fat_offset_, magic_bytes, 4)) {
+    return fail(0, "no Mach-O magic: slice too short");
+  }
+  const auto magic = detail::Reader(magic_bytes, 4, detail::Endian::little).read<uint32_t>(0);
   Header& header = binary_->header_;
   header.magic_ = static_cast<Header::MAGIC>(*magic);
+  detail::Endian endian = detail::Endian::little;
   switch (header.magic_) {
     case Header::MAGIC::MAGIC:
-    case Header::MAGIC::MAGIC_64: slice_.set_endian(detail::Endian::little); break;
+    case Header::MAGIC::MAGIC_64: break;
     case Header::MAGIC::CIGAM:
-    case Header::MAGIC::CIGAM_64: slice_.set_endian(detail::Endian::big); break;
+    case Header::MAGIC::CIGAM_64: endian = detail::Endian::big; break;
     default: return fail(0, fmt::format("bad Mach-O magic {:#010x}", *magic));
   }
-  if (!slice_.contains(0, header.size())) return fail(0, "truncated Mach-O header");
+  // The header, then the load commands: what the parse reads of the slice.
+  auto head =
+      header.size() <= slice_size_ ? input.read(fat_offset_, header.size(), endian) : std::nullopt;
+  if (!head || head->size() < header.size()) return fail(0, "truncated Mach-O header");
+  slice_ = head->bytes().rebased(0);
   header.cpu_type_ = u32(4);
   header.cpu_subtype_ = u32(8);
   header.file_type_ = u32(12);
@@ -52,27 +60,30 @@ bool BinaryParser::parse_header() {
   header.sizeof_cmds_ = u32(20);
   header.flags_ = u32(24);
   if (header.is_64bit()) header.reserved_ = u32(28);
-  if (!slice_.contains(header.size(), header.sizeof_cmds_)) {
+  const uint64_t table_end = uint64_t{header.size()} + header.sizeof_cmds_;
+  if (table_end > slice_size_) {
     return fail(header.size(), fmt::format("load commands ({} bytes) extend past the slice end",
                                            header.sizeof_cmds_));
   }
+  bytes_ = input.read(fat_offset_, table_end, endian);
+  if (!bytes_ || bytes_->size() < table_end) {
+    return fail(header.size(), "the file ends inside the load commands");
+  }
+  slice_ = bytes_->bytes().rebased(0);
   return true;
 }
 
-bool BinaryParser::parse_commands() {
+template <class Visit>
+bool BinaryParser::for_each_command(Visit&& visit) {
   const Header& header = binary_->header_;
-  const uint64_t first = header.size();
-  const uint64_t end = first + header.sizeof_cmds_;
-  // Every command takes at least 8 bytes, so the table bounds the loop.
-  binary_->commands_.reserve(
-      detail::cap_count(header.nb_cmds_, header.sizeof_cmds_, layout::LOAD_COMMAND_SIZE));
-  uint64_t offset = first;
+  const uint64_t end = uint64_t{header.size()} + header.sizeof_cmds_;
+  uint64_t offset = header.size();
   for (uint32_t index = 0; index < header.nb_cmds_; ++index) {
     if (end - offset < layout::LOAD_COMMAND_SIZE) {
       return fail(offset, fmt::format("load command {} extends past the load commands", index));
     }
-    uint32_t command = u32(offset);
-    uint32_t size = u32(offset + 4);
+    const uint32_t command = u32(offset);
+    const uint32_t size = u32(offset + 4);
     if (size < layout::LOAD_COMMAND_SIZE || size % 4 != 0) {
       return fail(offset, fmt::format("load command {} has a bad cmdsize {}", index, size));
     }
@@ -80,34 +91,47 @@ bool BinaryParser::parse_commands() {
       return fail(offset, fmt::format("load command {} (cmdsize {}) extends past the load commands",
                                       index, size));
     }
-    auto parsed = parse_command(command, size, offset);
-    if (!parsed) return false;
-    binary_->commands_.push_back(std::move(parsed));
+    if (!visit(command, size, offset)) return false;
     offset += size;
   }
   return true;
 }
 
-std::unique_ptr<LoadCommand> BinaryParser::parse_command(uint32_t command, uint32_t size,
-                                                         uint64_t offset) {
-  if (command == LoadCommand::LC_SEGMENT || command == LoadCommand::LC_SEGMENT_64) {
-    auto segment = parse_segment(command, size, offset);
-    if (segment) binary_->segments_.push_back(segment.get());
-    return segment;
+namespace {
+bool is_segment(uint32_t command) {
+  return command == LoadCommand::LC_SEGMENT || command == LoadCommand::LC_SEGMENT_64;
+}
+}  // namespace
+
+bool BinaryParser::parse_commands() {
+  // Counted first, so that each block is sized once and its commands never move.
+  uint64_t segments = 0;
+  uint64_t others = 0;
+  if (!for_each_command([&](uint32_t command, uint32_t, uint64_t) {
+        ++(is_segment(command) ? segments : others);
+        return true;
+      })) {
+    return false;
   }
-  return std::make_unique<LoadCommand>(command, size, offset);
+  binary_->segment_commands_.reserve(segments);
+  binary_->other_commands_.reserve(others);
+  binary_->segments_.reserve(segments);
+  binary_->commands_.reserve(segments + others);
+  return for_each_command([&](uint32_t command, uint32_t size, uint64_t offset) {
+    if (is_segment(command)) return parse_segment(command, size, offset);
+    binary_->commands_.push_back(&binary_->other_commands_.emplace_back(command, size, offset));
+    return true;
+  });
 }
 
-std::unique_ptr<SegmentCommand> BinaryParser::parse_segment(uint32_t command, uint32_t size,
-                                                            uint64_t offset) {
+bool BinaryParser::parse_segment(uint32_t command, uint32_t size, uint64_t offset) {
   const bool wide = command == LoadCommand::LC_SEGMENT_64;
   const uint32_t fixed = wide ? layout::SEGMENT_COMMAND_64_SIZE : layout::SEGMENT_COMMAND_SIZE;
   if (size < fixed) {
-    fail(offset, fmt::format("segment command with cmdsize {} below {}", size, fixed));
-    return nullptr;
+    return fail(offset, fmt::format("segment command with cmdsize {} below {}", size, fixed));
   }
   // cmdsize was checked against the load-command table, itself inside the slice.
-  auto segment = std::make_unique<SegmentCommand>(command, size, offset);
+  SegmentCommand* segment = &binary_->segment_commands_.emplace_back(command, size, offset);
   const unsigned word = wide ? 8 : 4;
   uint64_t at = offset + layout::LOAD_COMMAND_SIZE;
   segment->name_ = read_name(slice_, at);
@@ -122,19 +146,21 @@ std::unique_ptr<SegmentCommand> BinaryParser::parse_segment(uint32_t command, ui
   segment->numberof_sections_ = u32(at + 8);
   segment->flags_ = u32(at + 12);
 
-  if (!slice_.contains(segment->file_offset_, segment->file_size_)) {
-    fail(offset, fmt::format("segment '{}' (fileoff {:#x}, filesize {:#x}) extends past the slice",
-                             segment->name_, segment->file_offset_, segment->file_size_));
-    return nullptr;
+  if (segment->file_offset_ > slice_size_ ||
+      segment->file_size_ > slice_size_ - segment->file_offset_) {
+    return fail(offset,
+                fmt::format("segment '{}' (fileoff {:#x}, filesize {:#x}) extends past the slice",
+                            segment->name_, segment->file_offset_, segment->file_size_));
   }
   const uint32_t section_size = wide ? layout::SECTION_64_SIZE : layout::SECTION_SIZE;
   if (segment->numberof_sections_ > (size - fixed) / section_size) {
-    fail(offset, fmt::format("segment '{}' has {} sections, more than its cmdsize {} holds",
-                             segment->name_, segment->numberof_sections_, size));
-    return nullptr;
+    return fail(offset, fmt::format("segment '{}' has {} sections, more than its cmdsize {} holds",
+                                    segment->name_, segment->numberof_sections_, size));
   }
   if (config_.parse_sections) parse_sections(*segment, offset + fixed);
-  return segment;
+  binary_->segments_.push_back(segment);
+  binary_->commands_.push_back(segment);
+  return true;
 }
 
 void BinaryParser::parse_sections(SegmentCommand& segment, uint64_t first) {

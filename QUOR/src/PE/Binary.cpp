@@ -7,7 +7,6 @@ namespace QUOR::PE {
 // Out of line so that the vtables live in libQUOR.
 Binary::~Binary() = default;
 DataDirectory::~DataDirectory() = default;
-Section::~Section() = default;
 
 ARCHITECTURES Binary::architecture() const {
   if (is_arm64_family(machine_)) return ARCHITECTURES::ARM64;
@@ -43,7 +42,7 @@ uint64_t mapped_extent(const Section& s) {
 
 void Binary::index_sections() {
   by_address_.clear();
-  for (const auto& s : sections_) by_address_.push_back(s.get());
+  for (const auto& s : sections_) by_address_.push_back(&s);
   std::stable_sort(by_address_.begin(), by_address_.end(), [](const Section* a, const Section* b) {
     return a->virtual_address() < b->virtual_address();
   });
@@ -67,9 +66,9 @@ result<uint64_t> Binary::offset_to_virtual_address(uint64_t offset, uint64_t sli
   const uint64_t base = slide != 0 ? slide : imagebase_;
   if (offset < sizeof_headers_) return base + offset;
   for (const auto& s : sections_) {
-    const uint64_t start = s->pointerto_raw_data();
-    if (offset >= start && offset - start < s->sizeof_raw_data()) {
-      return base + s->virtual_address() + (offset - start);
+    const uint64_t start = s.pointerto_raw_data();
+    if (offset >= start && offset - start < s.sizeof_raw_data()) {
+      return base + s.virtual_address() + (offset - start);
     }
   }
   return make_error<uint64_t>(error_code::not_found);

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
 #include <new>
 
 #include "PE/layout.hpp"
 #include "PE/parsers.hpp"
 #include "QUOR/PE/utils.hpp"
-#include "common/file.hpp"
+#include "common/file_reader.hpp"
 #include "common/log.hpp"
 #include "common/reader.hpp"
+#include "common/source.hpp"
 
 namespace QUOR::PE {
 namespace {
@@ -38,6 +38,13 @@ std::optional<HeaderLocation> locate_headers(const Reader& file) {
   }
   return std::nullopt;
 }
+
+/// How much of the file's start is read with the headers: enough for the DOS stub,
+/// the headers and the section table of nearly every image.
+constexpr uint64_t kHeadWindow = 4 * 1024;
+
+/// How much of the COFF string table is read at once for the long section names.
+constexpr uint64_t kNamesWindow = 4 * 1024;
 
 /// The longest long section name read from the COFF string table.
 constexpr uint64_t kMaxLongName = 4096;
@@ -72,9 +79,9 @@ std::vector<DataDirectory> read_data_directories(const Reader& file, uint64_t ta
 }
 
 /// The section table, as much of it as the file holds. Long names are looked up in
-/// the COFF string table when `string_table` is given.
+/// the COFF string table at `string_table`, read through `names`, when it is given.
 Binary::sections_t read_sections(const Reader& file, uint64_t table, uint16_t declared,
-                                 std::optional<uint64_t> string_table) {
+                                 std::optional<uint64_t> string_table, const Reader& names) {
   const uint64_t room = table < file.size() ? file.size() - table : 0;
   const uint64_t count = QUOR::detail::cap_count(declared, room, layout::SECTION_HEADER_SIZE);
   if (count < declared) {
@@ -85,14 +92,15 @@ Binary::sections_t read_sections(const Reader& file, uint64_t table, uint16_t de
   // more than twice the file, so that hostile tables cannot multiply it.
   uint64_t name_budget = 2 * file.size();
   Binary::sections_t out;
+  out.reserve(count);
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t at = table + i * layout::SECTION_HEADER_SIZE;
     char raw_name[layout::SECTION_NAME_SIZE + 1] = {};
     file.read_bytes(at, raw_name, layout::SECTION_NAME_SIZE);
     std::string name(raw_name);
     if (auto name_at = long_name_offset(name); name_at && string_table && name_budget > 0) {
-      if (auto full = file.read_cstring(*string_table + *name_at,
-                                        std::min<uint64_t>(name_budget, kMaxLongName))) {
+      if (auto full = names.read_cstring(*string_table + *name_at,
+                                         std::min<uint64_t>(name_budget, kMaxLongName))) {
         name = *full;
         name_budget -= std::min<uint64_t>(name_budget, name.size() + 1);
         if (name_budget == 0) {
@@ -102,10 +110,10 @@ Binary::sections_t read_sections(const Reader& file, uint64_t table, uint16_t de
       }
     }
     auto field = [&](uint64_t offset) { return file.read<uint32_t>(at + offset).value_or(0); };
-    out.push_back(std::make_unique<Section>(
+    out.emplace_back(
         std::move(name), field(layout::SECTION_VIRTUAL_ADDRESS),
         field(layout::SECTION_VIRTUAL_SIZE), field(layout::SECTION_POINTER_TO_RAW_DATA),
-        field(layout::SECTION_SIZE_OF_RAW_DATA), field(layout::SECTION_CHARACTERISTICS)));
+        field(layout::SECTION_SIZE_OF_RAW_DATA), field(layout::SECTION_CHARACTERISTICS));
   }
   return out;
 }
@@ -114,12 +122,12 @@ Binary::sections_t read_sections(const Reader& file, uint64_t table, uint16_t de
 
 std::unique_ptr<Binary> Parser::parse(const std::string& path, const ParserConfig& config) {
   try {
-    auto data = QUOR::detail::read_file(path);
-    if (!data) {
+    const auto file = QUOR::detail::FileReader::open(path);
+    if (!file) {
       QUOR::detail::log_debug("PE: cannot read '{}'", path);
       return nullptr;
     }
-    return parse(*data, config);
+    return parse_source(QUOR::detail::Source(*file), config);
   } catch (const std::exception& e) {
     QUOR::detail::log_error("PE: '{}' not parsed: {}", path, e.what());
     return nullptr;
@@ -129,8 +137,18 @@ std::unique_ptr<Binary> Parser::parse(const std::string& path, const ParserConfi
 }
 
 std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,
-                                      const ParserConfig& config) try {
-  const Reader file(data.data(), data.size());
+                                      const ParserConfig& config) {
+  return parse_source(QUOR::detail::Source(data.data(), data.size()), config);
+}
+
+std::unique_ptr<Binary> Parser::parse_source(const QUOR::detail::Source& input,
+                                             const ParserConfig& config) try {
+  // The headers and the section table are read at once; what lies further (long
+  // names, the load configuration) is read where it is, and the exception table a
+  // window at a time.
+  const auto head = input.read(0, std::min<uint64_t>(input.size(), kHeadWindow));
+  if (!head) return nullptr;
+  const Reader file = Reader::paged(input, input.size(), head->bytes());
   auto where = locate_headers(file);
   if (!where) return nullptr;
   const uint64_t coff = where->pe_header + layout::COFF_HEADER;
@@ -163,17 +181,26 @@ std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,
   binary->data_directories_ = read_data_directories(file, opt + form.data_directories, *nb_rva);
   const uint64_t string_table =
       uint64_t{*symbols} + uint64_t{*nb_symbols} * layout::COFF_SYMBOL_SIZE;
-  binary->sections_ = read_sections(file, opt + *sizeof_opt, *nb_sections,
-                                    *symbols != 0 && config.resolve_long_section_names
-                                        ? std::optional<uint64_t>(string_table)
-                                        : std::nullopt);
+  const bool long_names = *symbols != 0 && config.resolve_long_section_names;
+  // Section names come first in the string table: its start is read at once.
+  std::optional<QUOR::detail::Window> names_window;
+  std::optional<Reader> names;
+  if (long_names && string_table < input.size()) {
+    names_window =
+        input.read(string_table, std::min<uint64_t>(input.size() - string_table, kNamesWindow));
+    if (names_window) names = Reader::paged(input, input.size(), names_window->bytes());
+  }
+  binary->sections_ = read_sections(
+      file, opt + *sizeof_opt, *nb_sections,
+      long_names ? std::optional<uint64_t>(string_table) : std::nullopt, names ? *names : file);
   binary->index_sections();
 
   if (config.parse_load_config) {
     binary->load_configuration_ = detail::LoadConfigurationParser::parse(file, *binary, config);
   }
   if (config.parse_exceptions) {
-    binary->exceptions_ = detail::parse_exceptions(file, *binary, config);
+    binary->exceptions_ =
+        detail::parse_exceptions(input, file, *binary, config, binary->exception_blocks_);
   }
   return binary;
 } catch (const std::exception& e) {
@@ -190,23 +217,12 @@ bool is_pe(const std::vector<uint8_t>& data) {
 bool is_pe(const std::string& path) try {
   // Only the bytes the test needs: the DOS header, then the PE signature and the
   // optional header's magic where e_lfanew says, which may be far into the file.
-  auto dos = QUOR::detail::read_file_prefix(path, layout::DOS_HEADER_SIZE);
+  const auto file = QUOR::detail::FileReader::open(path);
+  if (!file) return false;
+  const QUOR::detail::Source input(*file);
+  const auto dos = input.read(0, std::min<uint64_t>(input.size(), layout::DOS_HEADER_SIZE));
   if (!dos) return false;
-  const Reader head(dos->data(), dos->size());
-  auto lfanew = head.read<uint32_t>(layout::E_LFANEW);
-  if (head.read<uint16_t>(0) != layout::DOS_MAGIC || !lfanew) return false;
-
-  constexpr uint64_t needed = layout::OPTIONAL_HEADER + 2;
-  uint8_t pe[needed] = {};
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(*lfanew));
-  in.read(reinterpret_cast<char*>(pe), needed);
-  if (!in || in.gcount() != static_cast<std::streamsize>(needed)) return false;
-  const Reader header(pe, needed);
-  const auto magic = header.read<uint16_t>(layout::OPTIONAL_HEADER + layout::OPT_MAGIC);
-  return header.read<uint32_t>(0) == layout::PE_SIGNATURE &&
-         (magic == static_cast<uint16_t>(PE_TYPE::PE32) ||
-          magic == static_cast<uint16_t>(PE_TYPE::PE32_PLUS));
+  return locate_headers(Reader::paged(input, input.size(), dos->bytes())).has_value();
 } catch (...) {
   return false;
 }

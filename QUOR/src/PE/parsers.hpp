@@ -11,6 +11,7 @@
 #include "QUOR/PE/RuntimeFunctionX64.hpp"
 #include "QUOR/PE/unwind_aarch64/UnpackedFunction.hpp"
 #include "common/reader.hpp"
+#include "common/source.hpp"
 
 namespace QUOR::PE::detail {
 
@@ -47,9 +48,12 @@ class LoadConfigurationParser {
 std::unique_ptr<CHPEMetadata> parse_chpe_metadata(const Reader& file, const Binary& binary,
                                                   uint64_t va);
 
-/// The entries of the exception table, in file order.
-Binary::exceptions_t parse_exceptions(const Reader& file, const Binary& binary,
-                                      const ParserConfig& config);
+/// The entries of the exception table, in file order, kept in `blocks`. The table is
+/// read from `input` a window at a time; the unwind records from the windows of the
+/// sections they lie in, each read once. `file` is the whole input.
+Binary::exceptions_t parse_exceptions(const QUOR::detail::Source& input, const Reader& file,
+                                      const Binary& binary, const ParserConfig& config,
+                                      Binary::exception_blocks_t& blocks);
 
 /// The .xdata record of an unpacked ARM64 entry at file offset `offset`; nothing when
 /// it does not lie whole in the file or the budget does not cover it.

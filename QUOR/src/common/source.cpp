@@ -26,4 +26,8 @@ bool Source::read_exact(uint64_t offset, void* out, uint64_t count) const {
   return file_->read_at(offset, out, static_cast<size_t>(count)) == count;
 }
 
+bool read_through(const Source& source, uint64_t offset, void* out, uint64_t count) {
+  return source.read_exact(offset, out, count);
+}
+
 }  // namespace QUOR::detail

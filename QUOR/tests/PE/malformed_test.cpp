@@ -32,7 +32,7 @@ size_t walk(QUOR::PE::Binary& binary) {
   }
   for (auto& entry : binary.exceptions()) {
     seen += entry.rva() + entry.offset();
-    if (auto* unpacked = dynamic_cast<UnpackedFunction*>(&entry)) {
+    if (auto* unpacked = QUOR::PE::exception_cast<UnpackedFunction>(&entry)) {
       for (const auto& scope : unpacked->epilog_scopes()) seen += scope.start_index;
       for (uint8_t byte : unpacked->unwind_code()) seen += byte;
     }

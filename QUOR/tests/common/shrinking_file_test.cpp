@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "MachO/crafted.hpp"
 #include "QUOR/ELF.hpp"
+#include "QUOR/MachO.hpp"
+#include "QUOR/PE.hpp"
 #include "common/case_name.hpp"
 #include "common/source.hpp"
 #include "common/toolchain.hpp"
@@ -39,6 +42,34 @@ long elf_census(const Source& input) {
                            binary->sections().size() + binary->dynamic_entries().size());
 }
 
+long pe_census(const Source& input) {
+  auto binary = QUOR::PE::Parser::parse_source(input, QUOR::PE::ParserConfig::all());
+  if (!binary) return -1;
+  return static_cast<long>(binary->sections().size() + binary->exceptions().size() +
+                           (binary->load_configuration() != nullptr));
+}
+
+long macho_census(const Source& input) {
+  auto fat = QUOR::MachO::Parser::parse_source(input, QUOR::MachO::ParserConfig::deep());
+  if (!fat) return -1;
+  long found = 0;
+  for (auto& binary : *fat) found += static_cast<long>(binary.commands().size());
+  return found;
+}
+
+// A fat file of two slices with a segment and a few other commands each.
+std::string fat_file() {
+  quor_test::ThinImage thin(true, false);
+  thin.segment({"__TEXT", 0x100000000, 0x1000, 0, 0x1000, 2}).command(0x26, 16).command(0x2a, 16);
+  const std::vector<uint8_t> slice = thin.bytes();
+  return support::write_file(
+      "shrinking-source.fat",
+      quor_test::fat_file(false,
+                          {{quor_test::ThinImage::kX86_64, 3, 0x1000, slice.size()},
+                           {quor_test::ThinImage::kX86_64, 3, 0x3000, slice.size()}},
+                          {slice, slice}, 0x5000));
+}
+
 std::vector<Format> formats() {
   return {
       {"elf",
@@ -49,6 +80,15 @@ std::vector<Format> formats() {
              support::quote(support::tool::gcc) + " -O1 -pie -fPIE -o {out} {src}");
        },
        elf_census},
+      {"pe",
+       [] {
+         if (!support::have(support::tool::mingw64)) return std::string();
+         return support::compile_once(
+             "shrinking.exe", kSource,
+             support::quote(support::tool::mingw64) + " -O1 -o {out} {src}");
+       },
+       pe_census},
+      {"macho", fat_file, macho_census},
   };
 }
 

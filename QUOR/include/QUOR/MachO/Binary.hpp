@@ -13,10 +13,12 @@
 namespace QUOR::MachO {
 
 /// One Mach-O image: a thin file, or one slice of a fat file. Offsets are relative
-/// to the slice.
+/// to the slice. Its commands are kept by value, in two blocks sized once; what it
+/// hands out stays where it is for the life of the binary.
 class Binary : public QUOR::Binary {
  public:
-  using commands_t = std::vector<std::unique_ptr<LoadCommand>>;
+  /// The commands in file order; they live in the binary's blocks.
+  using commands_t = std::vector<LoadCommand*>;
   using it_commands = ref_iterator<commands_t&>;
 
   Binary() = default;
@@ -28,8 +30,8 @@ class Binary : public QUOR::Binary {
   ENDIANNESS endianness() const override { return header_.endianness(); }
 
   /// The `vmaddr` of __TEXT; without __TEXT, the lowest `vmaddr` of the other
-  /// segments but __PAGEZERO; 0 without segments.
-  uint64_t imagebase() const override;
+  /// segments but __PAGEZERO; 0 without segments. Found once, when the image is parsed.
+  uint64_t imagebase() const override { return imagebase_; }
 
   /// The segment whose file range holds the slice-relative `offset` maps it; with a
   /// non-zero `slide` the address is rebased from the image base onto `slide`.
@@ -51,9 +53,14 @@ class Binary : public QUOR::Binary {
 
  private:
   friend class BinaryParser;
+  /// What imagebase() answers, from the segments.
+  uint64_t find_imagebase() const;
 
   Header header_;
+  std::vector<LoadCommand> other_commands_;
+  std::vector<SegmentCommand> segment_commands_;
   commands_t commands_;
+  uint64_t imagebase_ = 0;
   std::vector<SegmentCommand*> segments_;
   uint64_t fat_offset_ = 0;
   uint64_t slice_size_ = 0;

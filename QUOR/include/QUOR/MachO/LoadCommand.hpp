@@ -3,7 +3,9 @@
 
 namespace QUOR::MachO {
 
-/// One entry of the load-command table, as the slice stores it.
+/// One entry of the load-command table, as the slice stores it. A plain record: the
+/// binary keeps its commands by value, segment commands (command() LC_SEGMENT or
+/// LC_SEGMENT_64) as SegmentCommand objects.
 class LoadCommand {
  public:
   /// The commands this library reads further; every other one keeps its raw number.
@@ -16,7 +18,9 @@ class LoadCommand {
       : command_(command), size_(size), command_offset_(command_offset) {}
   LoadCommand(const LoadCommand&) = delete;
   LoadCommand& operator=(const LoadCommand&) = delete;
-  virtual ~LoadCommand();
+  // Moved only while the binary fills its blocks.
+  LoadCommand(LoadCommand&&) = default;
+  ~LoadCommand() = default;
 
   /// The `cmd` field (LC_SEGMENT_64, LC_SYMTAB, ...).
   uint32_t command() const { return command_; }

@@ -6,6 +6,10 @@
 
 #include "QUOR/MachO/FatBinary.hpp"
 
+namespace QUOR::detail {
+class Source;
+}
+
 namespace QUOR::MachO {
 
 struct ParserConfig {
@@ -32,8 +36,14 @@ class Parser {
   static std::unique_ptr<FatBinary> parse(const std::vector<uint8_t>& data,
                                           const ParserConfig& config = ParserConfig::deep());
 
+  /// The same, from any input (what the two above call): only the headers and load
+  /// commands of the slices are read.
+  static std::unique_ptr<FatBinary> parse_source(const QUOR::detail::Source& input,
+                                                 const ParserConfig& config);
+
   /// The first slice of the file that parses (the image itself for a thin file), or
-  /// null; what the format-independent parser yields for a Mach-O file.
+  /// null; what the format-independent parser yields for a Mach-O file. The slices
+  /// after it are not read.
   static std::unique_ptr<Binary> parse_first(const std::string& path,
                                              const ParserConfig& config = ParserConfig::deep());
 };

@@ -7,22 +7,38 @@
 #include "QUOR/Binary.hpp"
 #include "QUOR/PE/DataDirectory.hpp"
 #include "QUOR/PE/ExceptionInfo.hpp"
+#include "QUOR/PE/ExceptionList.hpp"
 #include "QUOR/PE/LoadConfiguration.hpp"
+#include "QUOR/PE/RuntimeFunctionAArch64.hpp"
+#include "QUOR/PE/RuntimeFunctionX64.hpp"
 #include "QUOR/PE/Section.hpp"
 #include "QUOR/PE/enums.hpp"
+#include "QUOR/PE/unwind_aarch64/PackedFunction.hpp"
+#include "QUOR/PE/unwind_aarch64/UnpackedFunction.hpp"
 #include "QUOR/iterators.hpp"
 
 namespace QUOR::PE {
 
 class Parser;
 
-/// A parsed PE32 or PE32+ image. It owns everything reached through it.
+/// A parsed PE32 or PE32+ image. It owns everything reached through it; what it hands
+/// out stays where it is for the life of the binary.
 class Binary : public QUOR::Binary {
  public:
-  using sections_t = std::vector<std::unique_ptr<Section>>;
+  using sections_t = std::vector<Section>;
   using it_sections = ref_iterator<sections_t&>;
-  using exceptions_t = std::vector<std::unique_ptr<ExceptionInfo>>;
+  /// The exception entries in file order; they live in the binary's exception_blocks_t.
+  using exceptions_t = ExceptionList;
   using it_exceptions = ref_iterator<exceptions_t&>;
+
+  /// Where the exception entries are kept: by value, one block per form, each sized
+  /// once when the table is read.
+  struct exception_blocks_t {
+    std::vector<RuntimeFunctionX64> x64;
+    std::vector<RuntimeFunctionAArch64> arm64_reserved;
+    std::vector<unwind_aarch64::PackedFunction> arm64_packed;
+    std::vector<unwind_aarch64::UnpackedFunction> arm64_unpacked;
+  };
 
   ~Binary() override;
 
@@ -49,6 +65,7 @@ class Binary : public QUOR::Binary {
   DataDirectory* data_directory(DataDirectory::TYPES type);
 
   it_sections sections() { return it_sections(sections_); }
+  const sections_t& section_entries() const { return sections_; }
   size_t nb_sections() const { return sections_.size(); }
 
   /// The load configuration, or null when the image has none that parses.
@@ -80,6 +97,7 @@ class Binary : public QUOR::Binary {
   sections_t sections_;
   std::vector<const Section*> by_address_;
   std::unique_ptr<LoadConfiguration> load_configuration_;
+  exception_blocks_t exception_blocks_;
   exceptions_t exceptions_;
 };
 

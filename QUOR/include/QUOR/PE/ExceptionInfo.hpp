@@ -4,7 +4,9 @@
 namespace QUOR::PE {
 
 /// One entry of the exception table (directory 3, the .pdata function table), in the
-/// form its architecture gives it. The binary owns its entries, in file order.
+/// form its architecture gives it. The binary owns its entries, in file order; they
+/// are plain records kept by value, one block per form, so an entry is reached as its
+/// form by arch() (and, for ARM64, RuntimeFunctionAArch64::flag()) and a static_cast.
 class ExceptionInfo {
  public:
   /// The form of the entry.
@@ -12,7 +14,6 @@ class ExceptionInfo {
 
   ExceptionInfo(const ExceptionInfo&) = delete;
   ExceptionInfo& operator=(const ExceptionInfo&) = delete;
-  virtual ~ExceptionInfo();
 
   ARCH arch() const { return arch_; }
   /// The begin address of the function the entry describes.
@@ -23,6 +24,9 @@ class ExceptionInfo {
  protected:
   ExceptionInfo(ARCH arch, uint32_t rva, uint32_t offset)
       : arch_(arch), rva_(rva), offset_(offset) {}
+  // Moved only while the binary fills its blocks.
+  ExceptionInfo(ExceptionInfo&&) = default;
+  ~ExceptionInfo() = default;
 
  private:
   ARCH arch_;

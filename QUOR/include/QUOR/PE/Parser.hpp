@@ -6,6 +6,10 @@
 
 #include "QUOR/PE/Binary.hpp"
 
+namespace QUOR::detail {
+class Source;
+}
+
 namespace QUOR::PE {
 
 /// What the parser reads beyond the headers, section table and data directories.
@@ -35,6 +39,10 @@ class Parser {
                                        const ParserConfig& config = ParserConfig::all());
   static std::unique_ptr<Binary> parse(const std::vector<uint8_t>& data,
                                        const ParserConfig& config = ParserConfig::all());
+  /// The same, from any input (what the two above call): only the ranges the parsed
+  /// structures live in are read.
+  static std::unique_ptr<Binary> parse_source(const QUOR::detail::Source& input,
+                                              const ParserConfig& config);
 };
 
 }  // namespace QUOR::PE

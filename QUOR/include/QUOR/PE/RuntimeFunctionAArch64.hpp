@@ -20,7 +20,6 @@ class RuntimeFunctionAArch64 : public ExceptionInfo {
 
   RuntimeFunctionAArch64(uint32_t rva, uint32_t offset, uint32_t length, PACKED_FLAGS flag)
       : ExceptionInfo(ARCH::ARM64, rva, offset), length_(length), flag_(flag) {}
-  ~RuntimeFunctionAArch64() override;
 
   /// The function's length, in bytes.
   uint32_t length() const { return length_; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -39,7 +40,6 @@ class RuntimeFunctionX64 : public ExceptionInfo {
       : ExceptionInfo(ARCH::X86_64, rva_start, offset),
         rva_end_(rva_end),
         unwind_rva_(unwind_rva) {}
-  ~RuntimeFunctionX64() override;
 
   uint32_t rva_start() const { return rva(); }
   uint32_t rva_end() const { return rva_end_; }
@@ -48,13 +48,16 @@ class RuntimeFunctionX64 : public ExceptionInfo {
   uint32_t size() const { return rva_end_ > rva() ? rva_end_ - rva() : 0; }
 
   /// The decoded UNWIND_INFO, or null when it does not map into the file.
-  const unwind_info_t* unwind_info() const { return unwind_ ? &*unwind_ : nullptr; }
-  void set_unwind_info(unwind_info_t info) { unwind_ = std::move(info); }
+  const unwind_info_t* unwind_info() const { return unwind_.get(); }
+  void set_unwind_info(unwind_info_t info) {
+    unwind_ = std::make_unique<unwind_info_t>(std::move(info));
+  }
 
  private:
   uint32_t rva_end_;
   uint32_t unwind_rva_;
-  std::optional<unwind_info_t> unwind_;
+  // Apart from the entry, so that an entry without one costs its 32 bytes only.
+  std::unique_ptr<unwind_info_t> unwind_;
 };
 
 }  // namespace QUOR::PE

@@ -16,7 +16,6 @@ class Section {
         pointerto_raw_data_(pointerto_raw_data),
         sizeof_raw_data_(sizeof_raw_data),
         characteristics_(characteristics) {}
-  virtual ~Section();
 
   /// The name, with a long name ("/4") resolved through the COFF string table when
   /// the parser was asked to and the table holds it.

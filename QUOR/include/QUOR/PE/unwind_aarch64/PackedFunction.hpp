@@ -13,7 +13,6 @@ class PackedFunction : public RuntimeFunctionAArch64 {
       : RuntimeFunctionAArch64(rva, offset, ((word >> 2) & 0x7ff) * 4,
                                static_cast<PACKED_FLAGS>(word & 3)),
         word_(word) {}
-  ~PackedFunction() override;
 
   /// Saved FP registers (d8 onwards), as encoded: RegF + 1 registers when non-zero.
   uint8_t reg_F() const { return (word_ >> 13) & 0x7; }

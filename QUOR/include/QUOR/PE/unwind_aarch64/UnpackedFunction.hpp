@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,36 +42,38 @@ class UnpackedFunction : public RuntimeFunctionAArch64 {
 
   UnpackedFunction(uint32_t rva, uint32_t offset, uint32_t xdata_rva)
       : RuntimeFunctionAArch64(rva, offset, 0, PACKED_FLAGS::UNPACKED), xdata_rva_(xdata_rva) {}
-  ~UnpackedFunction() override;
-
   void set_xdata(xdata_t xdata) {
     length_ = xdata.function_length;
-    xdata_ = std::move(xdata);
+    xdata_ = std::make_unique<xdata_t>(std::move(xdata));
   }
 
   uint32_t xdata_rva() const { return xdata_rva_; }
-  uint8_t version() const { return xdata_.version; }
-  bool X() const { return xdata_.X; }
-  bool E() const { return xdata_.E; }
-  uint16_t epilog_count() const { return xdata_.epilog_count; }
-  uint8_t code_words() const { return xdata_.code_words; }
+  uint8_t version() const { return xdata().version; }
+  bool X() const { return xdata().X; }
+  bool E() const { return xdata().E; }
+  uint16_t epilog_count() const { return xdata().epilog_count; }
+  uint8_t code_words() const { return xdata().code_words; }
   /// Whether the header uses its two-word form (both counts 0 in the first word).
-  bool is_extended() const { return xdata_.is_extended; }
+  bool is_extended() const { return xdata().is_extended; }
   /// The decoded epilog scopes; none with E set.
-  const std::vector<epilog_scope_t>& epilog_scopes() const { return xdata_.epilog_scopes; }
+  const std::vector<epilog_scope_t>& epilog_scopes() const { return xdata().epilog_scopes; }
   /// The unwind-code bytes (code_words * 4 of them).
-  const std::vector<uint8_t>& unwind_code() const { return xdata_.unwind_code; }
+  const std::vector<uint8_t>& unwind_code() const { return xdata().unwind_code; }
   /// The exception handler's RVA; 0 without X.
-  uint32_t exception_handler() const { return xdata_.exception_handler; }
+  uint32_t exception_handler() const { return xdata().exception_handler; }
 
   /// File offsets of the parts of the record.
-  uint64_t epilog_scopes_offset() const { return xdata_.epilog_scopes_offset; }
-  uint64_t unwind_code_offset() const { return xdata_.unwind_code_offset; }
-  uint64_t exception_handler_offset() const { return xdata_.exception_handler_offset; }
+  uint64_t epilog_scopes_offset() const { return xdata().epilog_scopes_offset; }
+  uint64_t unwind_code_offset() const { return xdata().unwind_code_offset; }
+  uint64_t exception_handler_offset() const { return xdata().exception_handler_offset; }
 
  private:
+  /// The record, or an empty one when it was not decoded.
+  const xdata_t& xdata() const;
+
   uint32_t xdata_rva_;
-  xdata_t xdata_;
+  // Apart from the entry, so that an entry without one costs its 32 bytes only.
+  std::unique_ptr<xdata_t> xdata_;
 };
 
 }  // namespace QUOR::PE::unwind_aarch64
