@@ -15,3 +15,17 @@ build_dir="${QUOR_BUILD_DIR:-$quor_root/build}"
 asan_dir="${QUOR_ASAN_BUILD_DIR:-$quor_root/build-asan}"
 jobs="${QUOR_JOBS:-$(nproc)}"
 windows_dir="${QUOR_WINDOWS_BUILD_DIR:-$quor_root/build-windows}"
+
+# Configures build-asan/: everything built with AddressSanitizer and UBSan, with clang
+# (and then the fuzz targets) where the machine has it. Used by scripts/test and
+# scripts/fuzz.
+configure_asan_build() {
+  local werror=OFF compiler=() fuzz=OFF
+  [ -n "${CI:-}" ] && werror=ON
+  if command -v clang++ >/dev/null 2>&1; then
+    compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    fuzz=ON
+  fi
+  cmake -S "$quor_root" -B "$asan_dir" -G Ninja -DQUOR_WERROR="$werror" \
+    -DQUOR_SANITIZE=ON -DQUOR_FUZZ="$fuzz" -DQUOR_BUILD_BRIDGE=ON "${compiler[@]}" >/dev/null
+}

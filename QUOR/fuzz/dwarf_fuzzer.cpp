@@ -11,6 +11,8 @@
 #include "DWARF/encoder.hpp"
 #include "QUOR/Binary.hpp"
 #include "QUOR/DWARF.hpp"
+#include "QUOR/logging.hpp"
+#include "time_limit.hpp"
 
 namespace {
 
@@ -69,6 +71,10 @@ void drop(std::vector<std::unique_ptr<T>>& items, Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const quor_fuzz::TimeLimit limit;
+  // The library's warnings about bad input would cost more than the work itself.
+  static const bool quiet = (QUOR::logging::set_level(QUOR::logging::OFF), true);
+  (void)quiet;
   Input in(data, size);
   auto binary = std::make_unique<AnyBinary>(in.byte());
   auto editor = Editor::from_binary(*binary);

@@ -6,8 +6,10 @@
 
 #include "QUOR/ELF.hpp"
 #include "QUOR/logging.hpp"
+#include "time_limit.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const quor_fuzz::TimeLimit limit;
   static const bool quiet = [] {
     QUOR::logging::set_level(QUOR::logging::OFF);
     return true;

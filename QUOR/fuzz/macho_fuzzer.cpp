@@ -8,6 +8,7 @@
 
 #include "QUOR/MachO.hpp"
 #include "QUOR/logging.hpp"
+#include "time_limit.hpp"
 
 namespace {
 
@@ -79,6 +80,7 @@ std::vector<uint8_t> fat_around(const std::vector<uint8_t>& image, bool wide) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const quor_fuzz::TimeLimit limit;
   static const bool quiet = (QUOR::logging::set_level(QUOR::logging::OFF), true);
   (void)quiet;
   walk(std::vector<uint8_t>(data, data + size));

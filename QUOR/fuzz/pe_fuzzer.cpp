@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "QUOR/PE.hpp"
+#include "QUOR/logging.hpp"
+#include "time_limit.hpp"
 
 namespace {
 
@@ -81,6 +83,10 @@ size_t walk(QUOR::PE::Binary& binary) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const quor_fuzz::TimeLimit limit;
+  // The library's warnings about bad input would cost more than the work itself.
+  static const bool quiet = (QUOR::logging::set_level(QUOR::logging::OFF), true);
+  (void)quiet;
   const std::vector<uint8_t> raw(data, data + size);
   if (auto binary = QUOR::PE::Parser::parse(raw)) walk(*binary);
   if (auto binary = QUOR::PE::Parser::parse(with_headers(data, size))) walk(*binary);

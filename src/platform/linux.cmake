@@ -2,8 +2,12 @@
 # The JVM library is NEEDED although JNI reaches it through function tables only.
 target_link_libraries(quor_jni PRIVATE -Wl,--no-as-needed ${JAVA_JVM_LIBRARY} -Wl,--as-needed)
 target_link_options(quor_jni PRIVATE
-  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map
-  -Wl,--enable-new-dtags -Wl,--no-undefined)
+  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map -Wl,--enable-new-dtags)
+# Every symbol resolved at link time; in a sanitizer build the sanitizer runtime's
+# come from the runtime preloaded into the process instead (tests/sanitized-java).
+if(NOT QUOR_SANITIZE)
+  target_link_options(quor_jni PRIVATE -Wl,--no-undefined)
+endif()
 set_target_properties(quor_jni PROPERTIES
   LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/exports.map
   # QUOR is found beside the bridge or one folder up; nothing else.

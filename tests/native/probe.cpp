@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QUOR/ELF/Binary.hpp"
@@ -21,6 +22,18 @@
 #include "macho/Header.hpp"
 #include "native_method.hpp"
 #include "registration.hpp"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOR_PROBE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(QUOR_PROBE_ASAN)
+#define QUOR_PROBE_ASAN 1
+#endif
+#ifdef QUOR_PROBE_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace quor_jni::testing {
 
@@ -94,10 +107,29 @@ struct Probe {
     return out.release();
   }
 
-  // Bytes the native heap holds now, for leak checks.
+  // Bytes the native heap holds now, for leak checks. Under ASan its allocator holds
+  // the heap, and glibc's counters stay at zero.
   static jlong jni_malloc_in_use(JNIEnv*, jclass) {
+#ifdef QUOR_PROBE_ASAN
+    return static_cast<jlong>(__sanitizer_get_current_allocated_bytes());
+#else
     struct mallinfo2 info = mallinfo2();
     return static_cast<jlong>(info.uordblks + info.hblkhd);
+#endif
+  }
+
+  // Deliberate faults, called only by the tests that show a sanitizer build in a JVM
+  // catches them: a read one past a heap block, and a signed overflow.
+  static jint jni_read_past_heap_block(JNIEnv*, jclass, jint size) {
+    auto* block = new volatile char[static_cast<size_t>(size)]();
+    const jint past = block[size];
+    delete[] block;
+    return past;
+  }
+
+  static jint jni_add_signed(JNIEnv*, jclass, jint a, jint b) {
+    volatile int left = a;
+    return left + b;
   }
 
   // Logs through QUOR's named logger, as QUOR's own code would.
@@ -116,6 +148,24 @@ struct Probe {
     }
   }
 
+  // Starts `threads` native threads that the JVM does not know, each logging `records`
+  // warnings "`text` <thread> <record>" through QUOR's named logger (the sink attaches
+  // them), and waits for them to end.
+  static void jni_log_from_native_threads(JNIEnv* env, jclass, jint threads, jint records,
+                                          jstring text) {
+    const std::string prefix = java::lang::to_native_string(env, text).value_or("");
+    std::vector<std::thread> started;
+    for (jint t = 0; t < threads; ++t) {
+      started.emplace_back([&prefix, t, records] {
+        for (jint r = 0; r < records; ++r) {
+          QUOR::logging::named::log(logging::kLoggerName, QUOR::logging::WARN,
+                                    prefix + " " + std::to_string(t) + " " + std::to_string(r));
+        }
+      });
+    }
+    for (auto& thread : started) thread.join();
+  }
+
   static void jni_set_level(JNIEnv*, jclass, jint level) {
     QUOR::logging::named::set_level(logging::kLoggerName, static_cast<QUOR::logging::LEVEL>(level));
   }
@@ -129,6 +179,8 @@ struct Probe {
       static_native<"log", "(ILjava/lang/String;)V", &jni_log>(),
       static_native<"logSpdlog", "(ILjava/lang/String;)V", &jni_log_spdlog>(),
       static_native<"setLevel", "(I)V", &jni_set_level>(),
+      static_native<"logFromNativeThreads", "(IILjava/lang/String;)V",
+                    &jni_log_from_native_threads>(),
       static_native<"getSpdlogLevel", "()I", &jni_get_level>(),
       static_native<"optionalLong", "(ZJ)Ljava/util/OptionalLong;", &jni_optional_long>(),
       static_native<"optionalInt", "(ZI)Ljava/util/OptionalInt;", &jni_optional_int>(),
@@ -137,6 +189,8 @@ struct Probe {
       static_native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
       static_native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
       static_native<"mallocInUse", "()J", &jni_malloc_in_use>(),
+      static_native<"readPastHeapBlock", "(I)I", &jni_read_past_heap_block>(),
+      static_native<"addSigned", "(II)I", &jni_add_signed>(),
       static_native<"cpuTypes", "([I)[Lquor/macho/Header$CpuType;",
                     &jni_enum_constants<macho::Header::CpuType>>(),
       static_native<"fileTypes", "([I)[Lquor/macho/Header$FileType;",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 #include "PE/crafted.hpp"
@@ -95,6 +96,36 @@ std::optional<uint64_t> expected_field(const PlacedField& field, const std::vect
     return field.field->plain ? std::optional<uint64_t>(0) : std::nullopt;
   }
   return get(bytes, field.offset, field.width);
+}
+
+namespace {
+
+const char* c_type(unsigned width) {
+  return width == 2 ? "unsigned short" : width == 4 ? "unsigned int" : "unsigned long long";
+}
+
+}  // namespace
+
+std::string load_config_source(bool pe32_plus, bool chpe, uint64_t declared,
+                               const std::vector<uint8_t>& bytes) {
+  std::ostringstream c;
+  c << "struct chpe { unsigned int v[23]; };\n"
+       "const struct chpe chpe_md = {{2";
+  for (unsigned i = 0; i < 22; ++i) c << ", " << 0x80000100u + i;
+  c << "}};\n#pragma pack(push, 1)\nstruct lc {\n";
+  const auto layout = load_config_layout(pe32_plus);
+  for (size_t i = 0; i < layout.size(); ++i)
+    c << "  " << c_type(layout[i].width) << " f" << i << ";\n";
+  c << "};\n#pragma pack(pop)\nconst struct lc _load_config_used = {\n";
+  for (const auto& field : layout) {
+    if (chpe && field.field->name == "chpe_metadata_pointer") {
+      c << "  (unsigned long long)&chpe_md,\n";
+    } else {
+      c << "  " << (field.offset == 0 ? declared : get(bytes, field.offset, field.width)) << "u,\n";
+    }
+  }
+  c << "};\nint main(void) { return 0; }\n";
+  return c.str();
 }
 
 }  // namespace quor_pe_test

@@ -52,4 +52,10 @@ uint64_t load_config_offset(bool pe32_plus, const std::string& name);
 std::optional<uint64_t> expected_field(const PlacedField& field, const std::vector<uint8_t>& bytes,
                                        uint64_t declared_size, bool pe32_plus);
 
+/// C source of a program defining a load configuration (`_load_config_used`) of
+/// `declared` bytes whose fields hold the values of `bytes`; with `chpe` the CHPE
+/// metadata pointer leads to real metadata.
+std::string load_config_source(bool pe32_plus, bool chpe, uint64_t declared,
+                               const std::vector<uint8_t>& bytes);
+
 }  // namespace quor_pe_test

@@ -136,8 +136,10 @@ class MachOBinaryTest {
   }
 
   @Test
-  void nullAndMissingPathsGiveDefaults() {
-    for (String path : new String[] {null, "", "/nonexistent", "/"}) {
+  void nullMissingAndNulHoldingPathsGiveDefaults() {
+    String real = MachOFiles.require("x86_64.o");
+    // The path up to U+0000 names a Mach-O file: the rest must not be dropped.
+    for (String path : new String[] {null, "", "/nonexistent", "/", real + "\u0000.txt"}) {
       assertFalse(Utils.isMachO(path), String.valueOf(path));
       assertFalse(Utils.isFat(path), String.valueOf(path));
       assertNull(Binary.parse(path), String.valueOf(path));

@@ -64,7 +64,11 @@ public final class MachOFiles {
 
   /** The lines {@code command} prints; fails unless it exits with 0 within five minutes. */
   static List<String> run(List<String> command) throws IOException {
-    Process p = new ProcessBuilder(command).redirectError(ProcessBuilder.Redirect.INHERIT).start();
+    ProcessBuilder builder = new ProcessBuilder(command).redirectError(ProcessBuilder.Redirect.INHERIT);
+    // In a sanitizer build java has the ASan runtime preloaded (tests/sanitized-java); the
+    // fixture maker carries its own and cannot start beside it.
+    builder.environment().remove("LD_PRELOAD");
+    Process p = builder.start();
     List<String> lines = new ArrayList<>();
     try (BufferedReader r = new BufferedReader(
         new InputStreamReader(p.getInputStream(), StandardCharsets.UTF_8))) {

@@ -23,6 +23,9 @@ public final class Probe {
 
   public static native void setLevel(int level);
 
+  /** Logs from `threads` new native threads, `records` warnings each: "text thread record". */
+  public static native void logFromNativeThreads(int threads, int records, String text);
+
   public static native int getSpdlogLevel();
 
   public static native java.util.OptionalLong optionalLong(boolean present, long value);
@@ -37,6 +40,12 @@ public final class Probe {
   public static native int ordinal(Color color);
 
   public static native long mallocInUse();
+
+  /** Reads the byte just past a new heap block of `size` bytes: a fault on purpose. */
+  public static native int readPastHeapBlock(int size);
+
+  /** a + b in C++ int arithmetic: undefined behaviour on purpose when it overflows. */
+  public static native int addSigned(int a, int b);
 
   /** The constant the bridge gives each raw CPU type value, by QUOR's name for it. */
   public static native quor.macho.Header.CpuType[] cpuTypes(int[] values);
