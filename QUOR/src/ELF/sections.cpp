@@ -31,9 +31,12 @@ Binary::sections_t read_sections(const FileView& file, const Header& header,
   std::optional<QUOR::detail::Reader> names;
   if (counts.names_index != 0 && counts.names_index < counts.sections) {
     const uint64_t at = offset + counts.names_index * entry_size;
+    // Inside the table that table_fits() accepted; short if the file shrank since.
     const auto header_bytes = file.read(at, entry_size);
-    const Entry e(header_bytes->bytes(), file.is64, at);
-    if (e.get(shdr::type) != static_cast<uint32_t>(SECTION_TYPES::NOBITS)) {
+    const QUOR::detail::Reader none;
+    const Entry e(header_bytes ? header_bytes->bytes() : none, file.is64, at);
+    if (header_bytes && header_bytes->size() == entry_size &&
+        e.get(shdr::type) != static_cast<uint32_t>(SECTION_TYPES::NOBITS)) {
       names_window = file.read(e.get(shdr::offset), e.get(shdr::size));
       if (names_window) names = names_window->bytes().rebased(0);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <type_traits>
 
 #include "PE/parsers.hpp"
 #include "QUOR/PE/RuntimeFunctionAArch64.hpp"
@@ -18,6 +19,13 @@ const unwind_aarch64::UnpackedFunction::xdata_t& unwind_aarch64::UnpackedFunctio
   static const xdata_t none;
   return xdata_ ? *xdata_ : none;
 }
+
+// A table of entries is freed without a walk, and an entry costs 32 bytes at most.
+static_assert(std::is_trivially_destructible_v<RuntimeFunctionX64> &&
+              std::is_trivially_destructible_v<unwind_aarch64::UnpackedFunction> &&
+              std::is_trivially_destructible_v<unwind_aarch64::PackedFunction>);
+static_assert(sizeof(RuntimeFunctionX64) <= 32 && sizeof(unwind_aarch64::UnpackedFunction) <= 32 &&
+              sizeof(unwind_aarch64::PackedFunction) + sizeof(void*) <= 32);
 
 namespace detail {
 namespace {
@@ -113,7 +121,7 @@ RuntimeFunctionX64& x64_entry(const uint8_t* raw, UnwindBytes& unwind_bytes, con
   if ((unwind & 1) != 0) return entry;
   if (auto offset = binary.rva_to_offset(unwind)) {
     if (auto info = decode_unwind_info(unwind_bytes.at(*offset), *offset, budget)) {
-      entry.set_unwind_info(std::move(*info));
+      entry.set_unwind_info(&blocks.x64_unwind.emplace_back(std::move(*info)));
     }
   } else {
     QUOR::detail::log_debug("PE: unwind info RVA 0x{:x} of entry 0x{:x} outside the file", unwind,
@@ -139,7 +147,7 @@ ExceptionInfo& arm64_entry(const uint8_t* raw, UnwindBytes& unwind_bytes, const 
   if (!config.parse_arm64_xdata) return entry;
   if (auto xdata = binary.rva_to_offset(word)) {
     if (auto decoded = decode_xdata(unwind_bytes.at(*xdata), *xdata, budget)) {
-      entry.set_xdata(std::move(*decoded));
+      entry.set_xdata(&blocks.arm64_xdata.emplace_back(std::move(*decoded)));
     }
   } else {
     QUOR::detail::log_debug("PE: .xdata RVA 0x{:x} of entry 0x{:x} outside the file", word, at);

@@ -70,28 +70,23 @@ std::string fat_file() {
                           {slice, slice}, 0x5000));
 }
 
-std::vector<Format> formats() {
-  return {
-      {"elf",
-       [] {
-         if (!support::have(support::tool::gcc)) return std::string();
-         return support::compile_once(
-             "shrinking.elf", kSource,
-             support::quote(support::tool::gcc) + " -O1 -pie -fPIE -o {out} {src}");
-       },
-       elf_census},
-      {"pe",
-       [] {
-         if (!support::have(support::tool::mingw64)) return std::string();
-         return support::compile_once(
-             "shrinking.exe", kSource,
-             support::quote(support::tool::mingw64) + " -O1 -o {out} {src}");
-       },
-       pe_census},
-      {"macho", fat_file, macho_census},
+// A real file that `compiler` makes from kSource with `flags`, or "" without it.
+std::function<std::string()> compiled(const char* compiler, const std::string& name,
+                                      const std::string& flags) {
+  return [=] {
+    if (!support::have(compiler)) return std::string();
+    return support::compile_once(name, kSource,
+                                 support::quote(compiler) + " " + flags + " -o {out} {src}");
   };
 }
 
+std::vector<Format> formats() {
+  return {
+      {"elf", compiled(support::tool::gcc, "shrinking.elf", "-O1 -pie -fPIE"), elf_census},
+      {"pe", compiled(support::tool::mingw64, "shrinking.exe", "-O1"), pe_census},
+      {"macho", fat_file, macho_census},
+  };
+}
 class ShrinkingFileTest : public testing::TestWithParam<Format> {};
 
 TEST_P(ShrinkingFileTest, EveryReadMayFindTheFileCut) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,12 +33,14 @@ class Binary : public QUOR::Binary {
   using it_exceptions = ref_iterator<exceptions_t&>;
 
   /// Where the exception entries are kept: by value, one block per form, each sized
-  /// once when the table is read.
+  /// once when the table is read, and the unwind records they point to.
   struct exception_blocks_t {
     std::vector<RuntimeFunctionX64> x64;
     std::vector<RuntimeFunctionAArch64> arm64_reserved;
     std::vector<unwind_aarch64::PackedFunction> arm64_packed;
     std::vector<unwind_aarch64::UnpackedFunction> arm64_unpacked;
+    std::deque<RuntimeFunctionX64::unwind_info_t> x64_unwind;
+    std::deque<unwind_aarch64::UnpackedFunction::xdata_t> arm64_xdata;
   };
 
   ~Binary() override;

@@ -48,16 +48,17 @@ class RuntimeFunctionX64 : public ExceptionInfo {
   uint32_t size() const { return rva_end_ > rva() ? rva_end_ - rva() : 0; }
 
   /// The decoded UNWIND_INFO, or null when it does not map into the file.
-  const unwind_info_t* unwind_info() const { return unwind_.get(); }
-  void set_unwind_info(unwind_info_t info) {
-    unwind_ = std::make_unique<unwind_info_t>(std::move(info));
-  }
+  const unwind_info_t* unwind_info() const { return unwind_; }
+  /// Attaches a record that lives as long as the entry (the binary keeps the records
+  /// of its entries apart from them).
+  void set_unwind_info(const unwind_info_t* info) { unwind_ = info; }
 
  private:
   uint32_t rva_end_;
   uint32_t unwind_rva_;
-  // Apart from the entry, so that an entry without one costs its 32 bytes only.
-  std::unique_ptr<unwind_info_t> unwind_;
+  // Apart from the entry, so that an entry costs its 32 bytes only and a table of
+  // them is freed without a walk.
+  const unwind_info_t* unwind_ = nullptr;
 };
 
 }  // namespace QUOR::PE

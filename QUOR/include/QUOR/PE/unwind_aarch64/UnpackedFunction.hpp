@@ -42,9 +42,11 @@ class UnpackedFunction : public RuntimeFunctionAArch64 {
 
   UnpackedFunction(uint32_t rva, uint32_t offset, uint32_t xdata_rva)
       : RuntimeFunctionAArch64(rva, offset, 0, PACKED_FLAGS::UNPACKED), xdata_rva_(xdata_rva) {}
-  void set_xdata(xdata_t xdata) {
-    length_ = xdata.function_length;
-    xdata_ = std::make_unique<xdata_t>(std::move(xdata));
+  /// Attaches a decoded record that lives as long as the entry (the binary keeps the
+  /// records of its entries apart from them); the entry takes its function length.
+  void set_xdata(const xdata_t* xdata) {
+    length_ = xdata != nullptr ? xdata->function_length : 0;
+    xdata_ = xdata;
   }
 
   uint32_t xdata_rva() const { return xdata_rva_; }
@@ -72,8 +74,9 @@ class UnpackedFunction : public RuntimeFunctionAArch64 {
   const xdata_t& xdata() const;
 
   uint32_t xdata_rva_;
-  // Apart from the entry, so that an entry without one costs its 32 bytes only.
-  std::unique_ptr<xdata_t> xdata_;
+  // Apart from the entry, so that an entry costs its 32 bytes only and a table of
+  // them is freed without a walk.
+  const xdata_t* xdata_ = nullptr;
 };
 
 }  // namespace QUOR::PE::unwind_aarch64
