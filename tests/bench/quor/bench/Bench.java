@@ -1,5 +1,11 @@
 package quor.bench;
 
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -171,11 +177,55 @@ public final class Bench {
     Walk walk = new Walk(binary);
     row("relocation walk step (hasNext next getAddress getSize destroy)", walk::step,
         Kind.GETTER, Kind.CREATE_DESTROY, Kind.GETTER, Kind.GETTER);
+    Runnable machODestroy = machO();
     run();
 
     relocation.destroy();
     floor.destroy();
     binary.destroy();
+    machODestroy.run();
     System.out.println("(checksum " + sink + ")");
+  }
+
+  /** A 64-bit arm64 executable of a header and no load commands: all a header needs. */
+  private static String smallMachO() throws IOException {
+    ByteBuffer header = ByteBuffer.allocate(32).order(ByteOrder.LITTLE_ENDIAN);
+    header.putInt(0xfeedfacf).putInt(0x0100000c).putInt(0).putInt(2);
+    Path file = Files.createTempFile("quor-bench", ".macho");
+    file.toFile().deleteOnExit();
+    Files.write(file, header.array());
+    return file.toString();
+  }
+
+  /**
+   * The Mach-O rows: the header enums come back by name (valueOf), the subtype as a
+   * plain int. Returns what destroys their objects once the rows ran.
+   */
+  private static Runnable machO() {
+    quor.macho.FatBinary fat;
+    try {
+      fat = quor.macho.FatBinary.parse(smallMachO());
+    } catch (IOException e) {
+      throw new UncheckedIOException(e);
+    }
+    quor.macho.FatBinary.Iterator it = fat.iterator();
+    quor.macho.Binary image = it.next();
+    it.destroy();
+    quor.macho.Header header = image.getHeader();
+    row("Header.getCpuSubType", header::getCpuSubType, Kind.GETTER);
+    row("Header.getCpuType (by name)", () -> header.getCpuType().ordinal(), Kind.GETTER);
+    row("FatBinary.iterator + next + getImageBase + 2 destroy", () -> {
+      quor.macho.FatBinary.Iterator i = fat.iterator();
+      quor.macho.Binary b = i.next();
+      long base = b.getImageBase();
+      b.destroy();
+      i.destroy();
+      return base;
+    }, Kind.CREATE_DESTROY, Kind.CREATE_DESTROY, Kind.GETTER);
+    return () -> {
+      header.destroy();
+      image.destroy();
+      fat.destroy();
+    };
   }
 }
