@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Utils.hpp"
+#include "dwarf/Editor.hpp"
 #include "elf/Binary.hpp"
 #include "elf/Utils.hpp"
 #include "generic/Binary.hpp"
@@ -23,6 +24,7 @@ namespace {
 using RegisterNatives = bool (*)(JNIEnv*);
 constexpr RegisterNatives kTopLevelClasses[] = {
     &Utils::register_natives,
+    &dwarf::Editor::register_natives,
     &generic::Binary::register_natives,
     &elf::Binary::register_natives,
     &elf::Utils::register_natives,

@@ -70,8 +70,10 @@ void drop(std::vector<std::unique_ptr<T>>& items, Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const quor_fuzz::TimeLimit limit;
+namespace {
+
+// One input, timed by run_timed below.
+int fuzz_one(const uint8_t* data, size_t size) {
   // The library's warnings about bad input would cost more than the work itself.
   static const bool quiet = (QUOR::logging::set_level(QUOR::logging::OFF), true);
   (void)quiet;
@@ -216,4 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QUOR::dwarf::detail::MemoryOutput out;
   QUOR::dwarf::detail::write_debug_file(*model, out);
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quor_fuzz::run_timed([data, size] { fuzz_one(data, size); });
 }

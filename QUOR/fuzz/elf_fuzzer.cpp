@@ -8,8 +8,10 @@
 #include "QUOR/logging.hpp"
 #include "time_limit.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const quor_fuzz::TimeLimit limit;
+namespace {
+
+// One input, timed by run_timed below.
+int fuzz_one(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
     QUOR::logging::set_level(QUOR::logging::OFF);
     return true;
@@ -31,4 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (address) sink = sink + *address;
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quor_fuzz::run_timed([data, size] { fuzz_one(data, size); });
 }

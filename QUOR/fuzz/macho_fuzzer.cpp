@@ -79,8 +79,10 @@ std::vector<uint8_t> fat_around(const std::vector<uint8_t>& image, bool wide) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const quor_fuzz::TimeLimit limit;
+namespace {
+
+// One input, timed by run_timed below.
+int fuzz_one(const uint8_t* data, size_t size) {
   static const bool quiet = (QUOR::logging::set_level(QUOR::logging::OFF), true);
   (void)quiet;
   walk(std::vector<uint8_t>(data, data + size));
@@ -89,4 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   walk(thin);
   walk(fat_around(thin, data[0] & 4));
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quor_fuzz::run_timed([data, size] { fuzz_one(data, size); });
 }

@@ -37,8 +37,10 @@ struct MemoryFile {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const quor_fuzz::TimeLimit limit;
+namespace {
+
+// One input, timed by run_timed below.
+int fuzz_one(const uint8_t* data, size_t size) {
   static const MemoryFile file;
   static const bool quiet = (QUOR::logging::set_level(QUOR::logging::OFF), true);
   (void)quiet;
@@ -57,4 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quor_fuzz::run_timed([data, size] { fuzz_one(data, size); });
 }

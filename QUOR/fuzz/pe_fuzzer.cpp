@@ -82,8 +82,10 @@ size_t walk(QUOR::PE::Binary& binary) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const quor_fuzz::TimeLimit limit;
+namespace {
+
+// One input, timed by run_timed below.
+int fuzz_one(const uint8_t* data, size_t size) {
   // The library's warnings about bad input would cost more than the work itself.
   static const bool quiet = (QUOR::logging::set_level(QUOR::logging::OFF), true);
   (void)quiet;
@@ -91,4 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto binary = QUOR::PE::Parser::parse(raw)) walk(*binary);
   if (auto binary = QUOR::PE::Parser::parse(with_headers(data, size))) walk(*binary);
   return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quor_fuzz::run_timed([data, size] { fuzz_one(data, size); });
 }

@@ -40,6 +40,14 @@ void debug(fmt::format_string<Args...> format, Args&&... args) {
   log(QUOR::logging::DEBUG, format, std::forward<Args>(args)...);
 }
 template <class... Args>
+void info(fmt::format_string<Args...> format, Args&&... args) {
+  log(QUOR::logging::INFO, format, std::forward<Args>(args)...);
+}
+template <class... Args>
+void warn(fmt::format_string<Args...> format, Args&&... args) {
+  log(QUOR::logging::WARN, format, std::forward<Args>(args)...);
+}
+template <class... Args>
 void error(fmt::format_string<Args...> format, Args&&... args) {
   log(QUOR::logging::ERR, format, std::forward<Args>(args)...);
 }

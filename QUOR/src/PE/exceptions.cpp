@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <type_traits>
+#include <vector>
 
 #include "PE/parsers.hpp"
 #include "QUOR/PE/RuntimeFunctionAArch64.hpp"
@@ -81,21 +83,59 @@ class UnwindBytes {
     return std::min<uint64_t>(s.sizeof_raw_data(), input_.size() - start);
   }
 
+  // The first section in table order whose raw data holds `offset`, by a binary search
+  // of the pieces made once: a walk of the table for every entry would cost entries x
+  // sections, which a hostile file makes large.
   const Section* section_holding(uint64_t offset) {
-    if (last_ != nullptr && holds(*last_, offset)) return last_;
-    for (const Section& s : binary_.section_entries()) {
-      if (holds(s, offset)) return last_ = &s;
-    }
-    return nullptr;
+    if (!indexed_) index_pieces();
+    auto after = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
+                                  [](uint64_t o, const Piece& p) { return o < p.start; });
+    return after == pieces_.begin() ? nullptr : std::prev(after)->section;
   }
-  bool holds(const Section& s, uint64_t offset) const {
-    return offset >= s.pointerto_raw_data() && offset - s.pointerto_raw_data() < raw_extent(s);
+
+  // The file cut where any section's raw data starts or ends; each piece names the
+  // first section (in table order) that covers it, or none.
+  void index_pieces() {
+    indexed_ = true;
+    const auto& sections = binary_.section_entries();
+    struct Edge {
+      uint64_t at;
+      bool starts;
+      size_t index;
+    };
+    std::vector<Edge> edges;
+    for (size_t i = 0; i < sections.size(); ++i) {
+      const uint64_t extent = raw_extent(sections[i]);
+      if (extent == 0) continue;
+      const uint64_t start = sections[i].pointerto_raw_data();  // start + extent <= size
+      edges.push_back({start, true, i});
+      edges.push_back({start + extent, false, i});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+    std::set<size_t> covering;
+    for (size_t e = 0; e < edges.size();) {
+      const uint64_t at = edges[e].at;
+      for (; e < edges.size() && edges[e].at == at; ++e) {
+        if (edges[e].starts) {
+          covering.insert(edges[e].index);
+        } else {
+          covering.erase(edges[e].index);
+        }
+      }
+      const Section* first = covering.empty() ? nullptr : &sections[*covering.begin()];
+      if (pieces_.empty() || pieces_.back().section != first) pieces_.push_back({at, first});
+    }
   }
 
   const Source& input_;
   const Reader& file_;
   const Binary& binary_;
-  const Section* last_ = nullptr;
+  struct Piece {
+    uint64_t start;          // up to the next piece's start
+    const Section* section;  // null where no section's raw data lies
+  };
+  std::vector<Piece> pieces_;
+  bool indexed_ = false;
   uint64_t loadable_ = input_.size();
   std::map<const Section*, Loaded> windows_;
 };

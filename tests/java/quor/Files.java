@@ -11,7 +11,7 @@ public final class Files {
   private Files() {}
 
   /** A dynamically linked executable of the system, with relocations. */
-  static String systemElf() {
+  public static String systemElf() {
     return "/bin/ls";
   }
 

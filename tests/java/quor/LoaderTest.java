@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeFalse;
 
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -15,12 +16,15 @@ import java.util.List;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 
 /**
  * The loader's jar-resource path, each case in a JVM of its own: a jar with the
- * natives inside, no quor.jni.path, an empty java.library.path.
+ * natives inside, no quor.jni.path, an empty java.library.path. Runs as its own ctest
+ * (tag fresh-jvm).
  */
+@Tag("fresh-jvm")
 class LoaderTest {
   record Run(int status, String out, String err) {}
 
@@ -109,6 +113,20 @@ class LoaderTest {
     Path file = Files.work("loader").resolve("a-file");
     java.nio.file.Files.write(file, new byte[] {1});
     assertParsedElf(inspect(nativesJar(), file.resolve("cache").toString()));
+  }
+
+  @Test
+  void aCacheFolderWithoutWritePermissionFallsBackToATemporaryFolder() throws Exception {
+    Path cache = fresh("read-only");
+    java.nio.file.Files.createDirectories(cache);
+    java.nio.file.Files.setPosixFilePermissions(
+        cache, PosixFilePermissions.fromString("r-x------"));
+    // Permission bits do not stop root.
+    assumeFalse(java.nio.file.Files.isWritable(cache), "the folder stays writable for this user");
+    assertParsedElf(inspect(nativesJar(), cache.toString()));
+    try (Stream<Path> files = java.nio.file.Files.list(cache)) {
+      assertEquals(0, files.count());
+    }
   }
 
   @Test

@@ -15,7 +15,14 @@ import quor.testing.Probe;
 
 class LoggingTest {
   /** The classes with native methods, in the order their registration is logged. */
-  static final List<String> REGISTRATION_ORDER = List.of("quor/Utils",
+  static final List<String> REGISTRATION_ORDER = List.of("quor/Utils", "quor/dwarf/Editor",
+      "quor/dwarf/editor/CompilationUnit", "quor/dwarf/editor/Function$Parameter",
+      "quor/dwarf/editor/Function$LexicalBlock", "quor/dwarf/editor/Function$Label",
+      "quor/dwarf/editor/Function", "quor/dwarf/editor/Variable", "quor/dwarf/editor/Type",
+      "quor/dwarf/editor/BaseType", "quor/dwarf/editor/EnumType$Value",
+      "quor/dwarf/editor/EnumType", "quor/dwarf/editor/FunctionType",
+      "quor/dwarf/editor/FunctionType$Parameter", "quor/dwarf/editor/PointerType",
+      "quor/dwarf/editor/StructType", "quor/dwarf/editor/TypeDef", "quor/dwarf/editor/ArrayType",
       "quor/generic/Relocation", "quor/generic/Binary", "quor/elf/Binary",
       "quor/elf/Binary$RelocationsIterator", "quor/elf/Relocation", "quor/elf/Utils",
       "quor/macho/Header", "quor/macho/Binary", "quor/macho/FatBinary",

@@ -21,6 +21,8 @@ import java.util.function.LongSupplier;
  * call far slower. Each figure is the median of several timed rounds after a
  * warm-up that lets the JIT compile the caller. A row is one line in {@link #main}:
  * {@code row(name, call, floors...)}, set beside the sum of the floors named.
+ * With {@code dwarf [N] [ELF FILE]}, the DWARF editor's benchmark instead (see
+ * DwarfBench).
  */
 public final class Bench {
   private Bench() {}
@@ -142,7 +144,12 @@ public final class Bench {
     }
   }
 
-  public static void main(String[] args) {
+  public static void main(String[] args) throws java.io.IOException {
+    if (args.length > 0 && args[0].equals("dwarf")) {
+      DwarfBench.run(args.length > 1 ? Long.parseLong(args[1]) : 100_000,
+          args.length > 2 ? args[2] : "/bin/ls");
+      return;
+    }
     String path = args.length > 0 ? args[0]
         : Paths.get(System.getProperty("java.home"), "lib", "server", "libjvm.so").toString();
     quor.elf.Binary binary = quor.elf.Binary.parse(path);

@@ -26,8 +26,8 @@ final class Api {
     for (Class<?> type : classesOfQuorJar()) {
       for (Method method : type.getDeclaredMethods()) {
         int modifiers = method.getModifiers();
-        boolean entry =
-            Modifier.isStatic(modifiers) && Modifier.isPublic(modifiers) && Modifier.isNative(modifiers);
+        boolean entry = Modifier.isStatic(modifiers) && Modifier.isPublic(modifiers)
+            && Modifier.isNative(modifiers);
         if (!entry) continue;
         Class<?>[] parameters = method.getParameterTypes();
         if (parameters.length != 1) continue;
@@ -50,7 +50,7 @@ final class Api {
     }
     List<Class<?>> classes = new ArrayList<>();
     try (JarFile file = new JarFile(jar.toFile())) {
-      for (Enumeration<JarEntry> e = file.entries(); e.hasMoreElements(); ) {
+      for (Enumeration<JarEntry> e = file.entries(); e.hasMoreElements();) {
         String name = e.nextElement().getName();
         if (!name.endsWith(".class")) continue;
         String className = name.substring(0, name.length() - 6).replace('/', '.');

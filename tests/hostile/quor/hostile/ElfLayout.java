@@ -31,7 +31,7 @@ final class ElfLayout {
       tail = 36;
     }
     l.field(tail, 4);
-    l.fields(tail + 4, 2, 0, 2, 4, 6, 8, 10);  // ehsize .. shstrndx
+    l.fields(tail + 4, 2, 0, 2, 4, 6, 8, 10); // ehsize .. shstrndx
     l.structure(0, tail + 16);
     long phentsize = l.u16(tail + 6), phnum = l.u16(tail + 8);
     long shentsize = l.u16(tail + 10), shnum = l.u16(tail + 12);
@@ -69,9 +69,8 @@ final class ElfLayout {
         entsize = l.u32(s + 36);
       }
       l.structure(offset, offset + size);
-      boolean table =
-          type == SHT_SYMTAB || type == SHT_RELA || type == SHT_DYNAMIC || type == SHT_REL
-              || type == SHT_DYNSYM || type == SHT_RELR;
+      boolean table = type == SHT_SYMTAB || type == SHT_RELA || type == SHT_DYNAMIC
+          || type == SHT_REL || type == SHT_DYNSYM || type == SHT_RELR;
       if (table) {
         long entry = entsize != 0 ? entsize : w;
         l.table(offset, size / entry, entry, type == SHT_SYMTAB || type == SHT_DYNSYM ? 4 : w);

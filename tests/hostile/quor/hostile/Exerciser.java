@@ -8,18 +8,23 @@ import java.util.TreeMap;
 
 /**
  * Runs one file through the whole Java API: every format test and parser, every
- * factory that takes the parsed binary, the walk of everything reachable, then the
- * destruction of all of it. Counts what each entry point accepted, so a run shows how
- * deep its inputs reached. One per thread.
+ * factory that takes the parsed binary, debug information of every kind built over
+ * each parsed binary and written to the exerciser's own file, the walk of everything
+ * reachable, then the destruction of all of it. Counts what each entry point accepted, so a run
+ * shows how deep its inputs reached. One per thread.
  */
 final class Exerciser {
   private final Api api;
   private final Walker walker = new Walker();
   private final Map<String, int[]> accepted = new TreeMap<>();
   private final List<String> faults = new ArrayList<>();
+  private final String dwarfOut;
+  private static final boolean DWARF = DwarfBuild.available();
 
-  Exerciser(Api api) {
+  /** `dwarfOut`: the file this exerciser writes debug information to. */
+  Exerciser(Api api, java.nio.file.Path dwarfOut) {
     this.api = api;
+    this.dwarfOut = dwarfOut.toString();
   }
 
   /** Runs `path` through everything; returns the faults it caused (also kept). */
@@ -33,6 +38,14 @@ final class Exerciser {
       walker.walk(result);
     }
     for (Object binary : binaries) {
+      try {
+        if (DWARF) {
+          accepted(
+              "quor.dwarf.Editor.write", DwarfBuild.write((quor.generic.Binary) binary, dwarfOut));
+        }
+      } catch (ReflectiveOperationException | RuntimeException e) {
+        walker.faults().add("DWARF over " + binary.getClass().getName() + ": " + e);
+      }
       for (Method entry : api.binaryTakers) {
         Object result = walker.call(null, entry, new Object[] {binary});
         count(entry, result != null);
@@ -46,20 +59,18 @@ final class Exerciser {
   }
 
   private void count(Method entry, boolean yes) {
-    int[] counts =
-        accepted.computeIfAbsent(
-            entry.getDeclaringClass().getName() + "." + entry.getName(), k -> new int[2]);
+    accepted(entry.getDeclaringClass().getName() + "." + entry.getName(), yes);
+  }
+
+  private void accepted(String name, boolean yes) {
+    int[] counts = accepted.computeIfAbsent(name, k -> new int[2]);
     counts[0] += yes ? 1 : 0;
     counts[1]++;
   }
 
-  List<String> faults() {
-    return faults;
-  }
+  List<String> faults() { return faults; }
 
-  long calls() {
-    return walker.calls();
-  }
+  long calls() { return walker.calls(); }
 
   /** One line per entry point: how many inputs it accepted. */
   String summary() {

@@ -14,7 +14,7 @@ final class Layout {
   /** One field of the file. */
   static final class Field {
     final int offset;
-    final int width;  // 2, 4 or 8
+    final int width; // 2, 4 or 8
     final boolean bigEndian;
 
     Field(int offset, int width, boolean bigEndian) {
@@ -81,17 +81,11 @@ final class Layout {
     }
   }
 
-  int u8(long at) {
-    return at >= 0 && at < bytes.length ? bytes[(int) at] & 0xFF : 0;
-  }
+  int u8(long at) { return at >= 0 && at < bytes.length ? bytes[(int) at] & 0xFF : 0; }
 
-  long u16(long at) {
-    return bigEndian ? u8(at) << 8 | u8(at + 1) : u8(at) | u8(at + 1) << 8;
-  }
+  long u16(long at) { return bigEndian ? u8(at) << 8 | u8(at + 1) : u8(at) | u8(at + 1) << 8; }
 
-  long u32(long at) {
-    return bigEndian ? u32be(at) : u16(at) | u16(at + 2) << 16;
-  }
+  long u32(long at) { return bigEndian ? u32be(at) : u16(at) | u16(at + 2) << 16; }
 
   long u32be(long at) {
     return (long) u8(at) << 24 | u8(at + 1) << 16 | u8(at + 2) << 8 | u8(at + 3);

@@ -42,7 +42,7 @@ public final class Mutants {
     Api api = Api.discover();
     System.out.println("entry points:\n" + api);
 
-    Exerciser exerciser = new Exerciser(api);
+    Exerciser exerciser = new Exerciser(api, work.resolve("debug.elf"));
     // The real files first: they warm up every path, and must pass themselves.
     for (Path file : seeds) report(exerciser.run(file.toString()), file.toString());
     boolean probe = System.getProperty("quor.jni.probe") != null;
@@ -66,12 +66,13 @@ public final class Mutants {
     }
 
     long growth = probe ? NativeMemory.settled() - before : 0;
-    System.out.printf("%d mutants of %d files, %d calls; native heap %+d bytes%n",
-        end - first, seeds.size(), exerciser.calls(), growth);
+    System.out.printf("%d mutants of %d files, %d calls; native heap %+d bytes%n", end - first,
+        seeds.size(), exerciser.calls(), growth);
     System.out.print("accepted:\n" + exerciser.summary());
     boolean failed = !exerciser.faults().isEmpty();
     if (growth > leakBound) {
-      System.out.println("FAIL: the native heap grew by " + growth + " bytes (bound " + leakBound + ")");
+      System.out.println(
+          "FAIL: the native heap grew by " + growth + " bytes (bound " + leakBound + ")");
       failed = true;
     }
     if (failed) {

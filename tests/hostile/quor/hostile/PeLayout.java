@@ -64,7 +64,7 @@ final class PeLayout {
       l.table(exceptions, entries, entry, 4);
       for (long i = 0; i < entries; ++i) {
         long unwind = l.u32(exceptions + i * entry + (x64 ? 8 : 4));
-        if (!x64 && (unwind & 3) != 0) continue;  // packed: the record is the word itself
+        if (!x64 && (unwind & 3) != 0) continue; // packed: the record is the word itself
         long at = offsetOf(l, table, sections, unwind);
         if (at > 0) l.table(at, 4, 4, 4);
       }

@@ -10,10 +10,9 @@ public final class SanitizerCheck {
   private SanitizerCheck() {}
 
   public static void main(String[] args) {
-    int result =
-        args.length > 0 && args[0].equals("signed")
-            ? quor.testing.Probe.addSigned(Integer.MAX_VALUE, 1)
-            : quor.testing.Probe.readPastHeapBlock(16);
+    int result = args.length > 0 && args[0].equals("signed")
+        ? quor.testing.Probe.addSigned(Integer.MAX_VALUE, 1)
+        : quor.testing.Probe.readPastHeapBlock(16);
     System.out.println("no report; the fault gave " + result);
   }
 }

@@ -15,10 +15,9 @@ final class SeedFiles {
     String maker = System.getProperty("quor.test.seed.maker");
     if (maker == null) throw new IOException("-Dquor.test.seed.maker=PATH is missing");
     Path folder = Files.createDirectories(work.resolve("seeds"));
-    ProcessBuilder builder =
-        new ProcessBuilder(maker, folder.toString())
-            .redirectErrorStream(true)
-            .redirectOutput(work.resolve("seeds.log").toFile());
+    ProcessBuilder builder = new ProcessBuilder(maker, folder.toString())
+                                 .redirectErrorStream(true)
+                                 .redirectOutput(work.resolve("seeds.log").toFile());
     // The maker and the toolchains are not under test: no sanitizer runtime for them.
     builder.environment().remove("LD_PRELOAD");
     Process process = builder.start();

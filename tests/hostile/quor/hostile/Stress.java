@@ -13,7 +13,8 @@ import java.util.concurrent.atomic.AtomicLong;
  * Many Java threads at once through the whole Java API, in a fresh JVM: all start
  * together, so the first uses of every cached class, method and field identifier
  * race; each parses, walks and destroys its own objects of the real files of every
- * format, round after round, while native threads that the JVM does not know log
+ * format and builds and writes debug information to a file of its own, round after
+ * round, while native threads that the JVM does not know log
  * through QUOR's logger. Afterwards the native heap must be where it was after the
  * warm-up rounds.
  *
@@ -54,28 +55,25 @@ public final class Stress {
     AtomicLong unexpected = new AtomicLong();
     final int allRounds = rounds;
     for (int t = 0; t < threads; ++t) {
-      Exerciser exerciser = new Exerciser(api);
+      Exerciser exerciser = new Exerciser(api, work.resolve("debug-" + t + ".elf"));
       exercisers.add(exerciser);
-      Thread worker =
-          new Thread(
-              () -> {
-                try {
-                  start.await();
-                  for (int round = 0; round < allRounds; ++round) {
-                    if (round == warmRounds) {
-                      warmed.await();  // arrived: the heap is measured now
-                      warmed.await();  // measured: go on
-                    }
-                    for (Path file : seeds) exerciser.run(file.toString());
-                  }
-                } catch (Throwable e) {
-                  e.printStackTrace();
-                  unexpected.incrementAndGet();
-                } finally {
-                  done.countDown();
-                }
-              },
-              "stress-" + t);
+      Thread worker = new Thread(() -> {
+        try {
+          start.await();
+          for (int round = 0; round < allRounds; ++round) {
+            if (round == warmRounds) {
+              warmed.await(); // arrived: the heap is measured now
+              warmed.await(); // measured: go on
+            }
+            for (Path file : seeds) exerciser.run(file.toString());
+          }
+        } catch (Throwable e) {
+          e.printStackTrace();
+          unexpected.incrementAndGet();
+        } finally {
+          done.countDown();
+        }
+      }, "stress-" + t);
       worker.start();
     }
     int mark = ghidra.util.Msg.mark();
@@ -100,22 +98,36 @@ public final class Stress {
         if (faults++ < 50) System.out.println("FAULT: " + fault);
       }
     }
-    long logged =
-        ghidra.util.Msg.since(mark).stream()
-            .filter(r -> String.valueOf(r.message).startsWith(NATIVE_TEXT))
-            .count();
-    System.out.printf(
-        "%d threads x %d rounds x %d files, %d calls; %d records from native threads;"
+    // What every thread wrote last must be sound DWARF.
+    String dwarfdump = System.getProperty("quor.test.dwarfdump", "");
+    int unsound = 0;
+    for (int t = 0; t < threads && !dwarfdump.isEmpty() && DwarfBuild.available(); ++t) {
+      Path written = work.resolve("debug-" + t + ".elf");
+      Process verify = new ProcessBuilder(dwarfdump, "--verify", written.toString())
+                           .redirectErrorStream(true)
+                           .redirectOutput(work.resolve("verify-" + t + ".log").toFile())
+                           .start();
+      if (!verify.waitFor(5, TimeUnit.MINUTES) || verify.exitValue() != 0) {
+        System.out.println("FAULT: llvm-dwarfdump --verify fails on " + written);
+        ++unsound;
+      }
+    }
+    long logged = ghidra.util.Msg.since(mark)
+                      .stream()
+                      .filter(r -> String.valueOf(r.message).startsWith(NATIVE_TEXT))
+                      .count();
+    System.out.printf("%d threads x %d rounds x %d files, %d calls; %d records from native threads;"
             + " native heap %+d bytes after the warm-up%n",
         threads, rounds, seeds.size(), calls, logged, growth);
     System.out.print("accepted (thread 0):\n" + exercisers.get(0).summary());
-    boolean failed = faults > 0 || unexpected.get() > 0;
+    boolean failed = faults > 0 || unexpected.get() > 0 || unsound > 0;
     if (logged != 2 * 4 * 50) {
       System.out.println("FAIL: " + logged + " records from the native threads, not " + 2 * 4 * 50);
       failed = true;
     }
     if (growth > leakBound) {
-      System.out.println("FAIL: the native heap grew by " + growth + " bytes (bound " + leakBound + ")");
+      System.out.println(
+          "FAIL: the native heap grew by " + growth + " bytes (bound " + leakBound + ")");
       failed = true;
     }
     if (failed) System.exit(1);

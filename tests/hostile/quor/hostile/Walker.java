@@ -29,8 +29,7 @@ import java.util.concurrent.ConcurrentHashMap;
 final class Walker {
   /** Arguments for getters that take an int or a long. */
   private static final long[] ARGUMENTS = {
-    0, 1, -1, 0x1000, 0x7FFFFFFFL, 0x80000000L, 0xFFFFFFFFL, Long.MAX_VALUE, Long.MIN_VALUE
-  };
+      0, 1, -1, 0x1000, 0x7FFFFFFFL, 0x80000000L, 0xFFFFFFFFL, Long.MAX_VALUE, Long.MIN_VALUE};
   /** Bounds a hostile file's lists and chains of objects. */
   private static final int MAX_ELEMENTS = 20_000;
   private static final int MAX_DEPTH = 8;
@@ -43,18 +42,12 @@ final class Walker {
   private long calls;
 
   /** What went wrong so far: exceptions out of natives, non-default answers after destroy. */
-  List<String> faults() {
-    return faults;
-  }
+  List<String> faults() { return faults; }
 
-  long calls() {
-    return calls;
-  }
+  long calls() { return calls; }
 
   /** Walks `root` and everything it leads to; remembers the objects for {@link #destroyAll}. */
-  void walk(Object root) {
-    walk(root, 0);
-  }
+  void walk(Object root) { walk(root, 0); }
 
   private void walk(Object value, int depth) {
     if (value == null || depth > MAX_DEPTH) return;
@@ -104,7 +97,7 @@ final class Walker {
         expectDefault(object, "hasNext");
         expectDefault(object, "next");
       }
-      call(object, "destroy");  // a second destroy is harmless
+      call(object, "destroy"); // a second destroy is harmless
     }
     reached.clear();
     seen.clear();
@@ -112,7 +105,8 @@ final class Walker {
 
   private void expectDefault(Object object, String name) {
     Object answer = call(object, name);
-    if (!isDefault(answer)) faults.add(object.getClass().getName() + "." + name + "() gave " + answer);
+    if (!isDefault(answer))
+      faults.add(object.getClass().getName() + "." + name + "() gave " + answer);
   }
 
   private static boolean isDefault(Object answer) {
@@ -126,9 +120,7 @@ final class Walker {
     return false;
   }
 
-  static boolean isQuor(Class<?> type) {
-    return type.getName().startsWith("quor.");
-  }
+  static boolean isQuor(Class<?> type) { return type.getName().startsWith("quor."); }
 
   /**
    * The getters of `type`. In the DWARF editor's classes only the get* methods: their
@@ -152,13 +144,11 @@ final class Walker {
       if (!Arrays.stream(method.getParameterTypes()).allMatch(Walker::isNumber)) continue;
       found.add(method);
     }
-    found.sort((a, b) -> a.toString().compareTo(b.toString()));  // the same order every run
+    found.sort((a, b) -> a.toString().compareTo(b.toString())); // the same order every run
     return found;
   }
 
-  private static boolean isNumber(Class<?> type) {
-    return type == int.class || type == long.class;
-  }
+  private static boolean isNumber(Class<?> type) { return type == int.class || type == long.class; }
 
   /** Every combination of the boundary values for the getter's arguments. */
   private static List<Object[]> argumentsFor(Method getter) {

@@ -13,6 +13,7 @@ import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /** The inspector's commands, exit statuses and messages, run in this JVM. */
@@ -32,9 +33,7 @@ class InspectorTest {
         status, out.toString(StandardCharsets.UTF_8), err.toString(StandardCharsets.UTF_8));
   }
 
-  static Path scratch() throws IOException {
-    return quor.Files.work("inspector");
-  }
+  static Path scratch() throws IOException { return quor.Files.work("inspector"); }
 
   static Path write(String name, byte[] bytes) throws IOException {
     Path path = scratch().resolve(name);
@@ -63,12 +62,20 @@ class InspectorTest {
     assertEquals("", r.out());
   }
 
-  @Test
-  void helpGoesToStandardOutput() {
-    Run r = run("--help");
+  @ParameterizedTest
+  @CsvSource({"--help", "-h", "help", "info --help", "dwarf -h"})
+  void helpGoesToStandardOutput(String args) {
+    Run r = run(args.split(" "));
     assertEquals(0, r.status());
     assertTrue(r.out().contains("Exit status: 0 on success"), r.out());
     assertEquals("", r.err());
+  }
+
+  @Test
+  void helpAfterDashDashIsAFile() {
+    Run r = run("info", "--", "--help");
+    assertEquals(1, r.status());
+    assertEquals("quor: --help: no such file" + System.lineSeparator(), r.err());
   }
 
   @Test

@@ -48,6 +48,13 @@ public final class Main {
     if (args.isEmpty()) {
       throw new UsageError("no command given");
     }
+    // --help anywhere before "--" ("quor info --help") shows the help.
+    int end = args.indexOf("--");
+    List<String> options = end < 0 ? args : args.subList(0, end);
+    if (options.contains("--help") || options.contains("-h")) {
+      out.println(HELP);
+      return 0;
+    }
     List<String> rest = args.subList(1, args.size());
     switch (args.get(0)) {
       case "--help", "-h", "help": out.println(HELP); return 0;

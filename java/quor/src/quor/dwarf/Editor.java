@@ -1,0 +1,47 @@
+package quor.dwarf;
+
+import quor.dwarf.editor.CompilationUnit;
+import quor.generic.Binary;
+
+/**
+ * Builds DWARF debug information for one parsed binary and writes it to a file that
+ * a debugger loads beside the binary. Made by {@link #forBinary}; {@link #destroy()}
+ * releases the native editor. The units and everything made from them stay usable
+ * and are still written whatever is destroyed first.
+ */
+public final class Editor implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  /** Address of the native handle; 0 once destroyed. */
+  private long impl;
+
+  private Editor(long impl) {
+    this.impl = impl;
+  }
+
+  /**
+   * An editor for {@code binary}; null when its architecture has no debug-file form
+   * (x86, x86-64, Arm and AArch64 have), or for a null or destroyed binary.
+   */
+  public static native Editor forBinary(Binary binary);
+
+  /** A new compilation unit; null once destroyed. */
+  public native CompilationUnit createCompilationUnit();
+
+  /**
+   * Writes the DWARF built so far to {@code path}, replacing the file atomically.
+   * Logs "DWARF written to {path}" once written, QUOR's error otherwise. A path that
+   * is not a regular file (a device, a FIFO, a folder) is refused and left alone; a
+   * symlink is followed. A path holding U+0000 writes nothing.
+   */
+  public native void write(String path);
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

@@ -1,0 +1,123 @@
+package quor.dwarf.editor;
+
+import java.util.List;
+
+/**
+ * A function of a {@link CompilationUnit}. Its code is given as an entry address, a
+ * [low, high) pair or a list of ranges, the last call winning. Setters return this
+ * function; creating methods return a new object owning its native one, null once
+ * this function is destroyed or for a null argument. Addresses are unsigned.
+ */
+public final class Function implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  /** Address of the native handle; 0 once destroyed. */
+  private long impl;
+
+  private Function(long impl) {
+    this.impl = impl;
+  }
+
+  /** One address range [start, end) for {@link #setRanges}, read by the bridge. */
+  public static final class Range {
+    public final long start;
+    public final long end;
+
+    public Range(long start, long end) {
+      this.start = start;
+      this.end = end;
+    }
+  }
+
+  /** A formal parameter; it stays in the function when destroyed. */
+  public static final class Parameter implements AutoCloseable {
+    static {
+      quor.Loader.load();
+    }
+
+    private long impl;
+
+    private Parameter(long impl) {
+      this.impl = impl;
+    }
+
+    public native void destroy();
+
+    @Override
+    public void close() {
+      destroy();
+    }
+  }
+
+  /** A lexical block of the function; it stays in the function when destroyed. */
+  public static final class LexicalBlock implements AutoCloseable {
+    static {
+      quor.Loader.load();
+    }
+
+    private long impl;
+
+    private LexicalBlock(long impl) {
+      this.impl = impl;
+    }
+
+    public native void destroy();
+
+    @Override
+    public void close() {
+      destroy();
+    }
+  }
+
+  /** A label in the function; it stays in the function when destroyed. */
+  public static final class Label implements AutoCloseable {
+    static {
+      quor.Loader.load();
+    }
+
+    private long impl;
+
+    private Label(long impl) {
+      this.impl = impl;
+    }
+
+    public native void destroy();
+
+    @Override
+    public void close() {
+      destroy();
+    }
+  }
+
+  public native Function setAddress(long address);
+
+  public native Function setLowHigh(long low, long high);
+
+  /**
+   * The function's code as {@code ranges}, in list order and unchecked. A list that
+   * holds anything but {@link Range} objects (or a null) changes nothing.
+   */
+  public native Function setRanges(List<Range> ranges);
+
+  public native Function setExternal();
+
+  public native Function setReturnType(Type type);
+
+  public native Parameter addParameter(String name, Type type);
+
+  /** A variable at an offset from the frame; see {@link Variable#setStackOffset}. */
+  public native Variable createStackVariable(String name);
+
+  public native LexicalBlock addLexicalBlock(long start, long end);
+
+  public native Label addLabel(long address, String name);
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

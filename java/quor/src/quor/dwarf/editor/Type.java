@@ -1,0 +1,29 @@
+package quor.dwarf.editor;
+
+/**
+ * A type of a {@link CompilationUnit}: a plain {@code Type} is a generic type (known
+ * only by its name) or void; the subclasses are the other kinds. Every kind shares
+ * this class's handle, and any of them is accepted wherever a type is asked for.
+ */
+public class Type implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  /** Address of the native handle; 0 once destroyed. */
+  long impl;
+
+  Type(long impl) {
+    this.impl = impl;
+  }
+
+  /** A new pointer type to this type (each call makes one); null once destroyed. */
+  public native PointerType getPointerTo();
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

@@ -1,0 +1,35 @@
+package quor.dwarf.editor;
+
+/**
+ * A global variable of a {@link CompilationUnit} or a stack variable of a
+ * {@link Function}. Setters return this variable; the last location given wins.
+ */
+public final class Variable implements AutoCloseable {
+  static {
+    quor.Loader.load();
+  }
+
+  /** Address of the native handle; 0 once destroyed. */
+  private long impl;
+
+  private Variable(long impl) {
+    this.impl = impl;
+  }
+
+  /** Located at {@code address} (unsigned). */
+  public native Variable setAddr(long address);
+
+  /** Located at {@code offset} bytes from the function's frame base (signed: -8). */
+  public native Variable setStackOffset(long offset);
+
+  public native Variable setExternal();
+
+  public native Variable setType(Type type);
+
+  public native void destroy();
+
+  @Override
+  public void close() {
+    destroy();
+  }
+}

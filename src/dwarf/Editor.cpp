@@ -1,0 +1,53 @@
+#include "dwarf/Editor.hpp"
+
+#include "dwarf/editor/ArrayType.hpp"
+#include "dwarf/editor/BaseType.hpp"
+#include "dwarf/editor/CompilationUnit.hpp"
+#include "dwarf/editor/EnumType.hpp"
+#include "dwarf/editor/Function.hpp"
+#include "dwarf/editor/FunctionType.hpp"
+#include "dwarf/editor/PointerType.hpp"
+#include "dwarf/editor/StructType.hpp"
+#include "dwarf/editor/Type.hpp"
+#include "dwarf/editor/TypeDef.hpp"
+#include "dwarf/editor/Variable.hpp"
+#include "generic/Binary.hpp"
+#include "java/string.hpp"
+#include "logging/log.hpp"
+#include "registration.hpp"
+
+namespace quor_jni::dwarf {
+
+bool Editor::register_natives(JNIEnv* env) {
+  using namespace editor;
+  return register_class<Editor>(env) && CompilationUnit::register_natives(env) &&
+         Function::register_natives(env) && Variable::register_natives(env) &&
+         Type::register_natives(env) && BaseType::register_natives(env) &&
+         EnumType::register_natives(env) && FunctionType::register_natives(env) &&
+         PointerType::register_natives(env) && StructType::register_natives(env) &&
+         TypeDef::register_natives(env) && ArrayType::register_natives(env);
+}
+
+jobject Editor::jni_for_binary(JNIEnv*, jclass, jobject binary) {
+  // Owned or borrowed, the binary stays its Java object's; the editor copies what
+  // it needs from it.
+  QUOR::Binary* library_binary = generic::Binary::Handle::object(binary);
+  if (library_binary == nullptr) return nullptr;
+  return Handle::create<Editor>(QUOR::dwarf::Editor::from_binary(*library_binary));
+}
+
+void Editor::jni_write(JNIEnv* env, jobject self, jstring path) {
+  QUOR::dwarf::Editor* editor = Handle::object(self);
+  if (editor == nullptr) return;
+  std::optional<std::string> native_path = java::lang::to_native_path(env, path);
+  if (!native_path) {
+    // Not a null path, and the JVM did not fail: the path holds U+0000.
+    if (path != nullptr && !env->ExceptionCheck()) {
+      logging::error("DWARF not written: the path holds U+0000");
+    }
+    return;
+  }
+  if (editor->write(*native_path)) logging::info("DWARF written to {}", *native_path);
+}
+
+}  // namespace quor_jni::dwarf

@@ -1,0 +1,41 @@
+#pragma once
+#include <jni.h>
+
+#include <memory>
+
+#include "QUOR/DWARF/Editor.hpp"
+#include "accessors.hpp"
+#include "dwarf/editor/CompilationUnit.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::dwarf {
+
+/// quor.dwarf.Editor: a DWARF editor for one binary, owned by its Java object. Its
+/// registration registers every other class of the DWARF editor.
+class Editor {
+ public:
+  static constexpr jni::Class kClass{"quor/dwarf/Editor", jni::Constructor{"(J)V"},
+                                     jni::Field{"impl", "J"}};
+  using Handle = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, "impl">;
+
+  static bool register_natives(JNIEnv* env);
+
+  static jobject jni_for_binary(JNIEnv* env, jclass cls, jobject binary);
+  static constexpr auto jni_create_compilation_unit =
+      query<Handle, &QUOR::dwarf::Editor::create_compilation_unit, Owned<editor::CompilationUnit>>;
+  /// Logs "DWARF written to {}" once the library has written the file; a failed
+  /// write is logged by the library. A path holding U+0000 writes nothing.
+  static void jni_write(JNIEnv* env, jobject self, jstring path);
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(
+      static_native<"forBinary", "(Lquor/generic/Binary;)Lquor/dwarf/Editor;", &jni_for_binary>(),
+      native<"createCompilationUnit", "()Lquor/dwarf/editor/CompilationUnit;",
+             jni_create_compilation_unit>(),
+      native<"write", "(Ljava/lang/String;)V", &jni_write>(),
+      native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::dwarf

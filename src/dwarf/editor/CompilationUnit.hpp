@@ -1,0 +1,89 @@
+#pragma once
+#include <jni.h>
+
+#include <memory>
+
+#include "QUOR/DWARF/editor/CompilationUnit.hpp"
+#include "accessors.hpp"
+#include "dwarf/editor/ArrayType.hpp"
+#include "dwarf/editor/BaseType.hpp"
+#include "dwarf/editor/EnumType.hpp"
+#include "dwarf/editor/Function.hpp"
+#include "dwarf/editor/FunctionType.hpp"
+#include "dwarf/editor/StructType.hpp"
+#include "dwarf/editor/Type.hpp"
+#include "dwarf/editor/TypeDef.hpp"
+#include "dwarf/editor/Variable.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::dwarf::editor {
+
+/// quor.dwarf.editor.CompilationUnit: one unit of an editor, owned by its Java
+/// object, and the factory of its functions, variables and types. Every factory
+/// makes an object of exactly the class its signature names.
+class CompilationUnit {
+ public:
+  static constexpr jni::Class kClass{"quor/dwarf/editor/CompilationUnit", jni::Constructor{"(J)V"},
+                                     jni::Field{"impl", "J"}};
+  using Handle =
+      JNI<CompilationUnit, std::unique_ptr<QUOR::dwarf::editor::CompilationUnit>, "impl">;
+  using Library = QUOR::dwarf::editor::CompilationUnit;
+
+  static bool register_natives(JNIEnv* env);
+
+  static void jni_set_producer(JNIEnv* env, jobject self, jstring producer);
+  static constexpr auto jni_create_function =
+      query<Handle, &Library::create_function, Owned<Function>>;
+  static constexpr auto jni_create_variable =
+      query<Handle, &Library::create_variable, Owned<Variable>>;
+  static constexpr auto jni_create_generic_type =
+      query<Handle, &Library::create_generic_type, Owned<Type>>;
+  static constexpr auto jni_create_enum = query<Handle, &Library::create_enum, Owned<EnumType>>;
+  static constexpr auto jni_create_typedef =
+      query<Handle, &Library::create_typedef, Owned<TypeDef>>;
+  static constexpr auto jni_create_structure =
+      query<Handle, &Library::create_structure, Owned<StructType>>;
+  /// The Java int size is sign-extended: -1 is 2^64 - 1.
+  static jobject jni_create_base_type(JNIEnv* env, jobject self, jstring name, jint size,
+                                      jobject encoding);
+  static constexpr auto jni_create_function_type =
+      query<Handle, &Library::create_function_type, Owned<FunctionType>>;
+  static constexpr auto jni_create_void_type =
+      query<Handle, &Library::create_void_type, Owned<Type>>;
+  /// The Java int count is sign-extended: -1 is 2^64 - 1.
+  static jobject jni_create_array(JNIEnv* env, jobject self, jstring name, jobject element,
+                                  jint count);
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(
+      native<"setProducer", "(Ljava/lang/String;)V", &jni_set_producer>(),
+      native<"createFunction", "(Ljava/lang/String;)Lquor/dwarf/editor/Function;",
+             jni_create_function>(),
+      native<"createVariable", "(Ljava/lang/String;)Lquor/dwarf/editor/Variable;",
+             jni_create_variable>(),
+      native<"createGenericType", "(Ljava/lang/String;)Lquor/dwarf/editor/Type;",
+             jni_create_generic_type>(),
+      native<"createEnum", "(Ljava/lang/String;)Lquor/dwarf/editor/EnumType;", jni_create_enum>(),
+      native<"createTypedef",
+             "(Ljava/lang/String;Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/TypeDef;",
+             jni_create_typedef>(),
+      native<"createStructure",
+             "(Ljava/lang/String;Lquor/dwarf/editor/StructType$Type;)Lquor/dwarf/editor/"
+             "StructType;",
+             jni_create_structure>(),
+      native<"createBaseType",
+             "(Ljava/lang/String;ILquor/dwarf/editor/BaseType$Encoding;)Lquor/dwarf/editor/"
+             "BaseType;",
+             &jni_create_base_type>(),
+      native<"createFunctionType", "(Ljava/lang/String;)Lquor/dwarf/editor/FunctionType;",
+             jni_create_function_type>(),
+      native<"createVoidType", "()Lquor/dwarf/editor/Type;", jni_create_void_type>(),
+      native<"createArray",
+             "(Ljava/lang/String;Lquor/dwarf/editor/Type;I)Lquor/dwarf/editor/ArrayType;",
+             &jni_create_array>(),
+      native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::dwarf::editor

@@ -1,0 +1,44 @@
+#pragma once
+#include <jni.h>
+
+#include <memory>
+
+#include "QUOR/DWARF/editor/EnumType.hpp"
+#include "dwarf/editor/Type.hpp"
+#include "jni/class.hpp"
+
+namespace quor_jni::dwarf::editor {
+
+/// quor.dwarf.editor.EnumType: an enumeration and its enumerators.
+class EnumType : public TypeKindNatives {
+ public:
+  static constexpr jni::Class kClass{"quor/dwarf/editor/EnumType", jni::Constructor{"(J)V"}};
+
+  /// quor.dwarf.editor.EnumType$Value: one enumerator, with a handle of its own.
+  class Value {
+   public:
+    static constexpr jni::Class kClass{"quor/dwarf/editor/EnumType$Value", jni::Constructor{"(J)V"},
+                                       jni::Field{"impl", "J"}};
+    using Handle = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, "impl">;
+
+    static bool register_natives(JNIEnv* env);
+
+    static inline const auto NATIVE_METHODS =
+        natives(native<"destroy", "()V", &Handle::jni_destroy>());
+  };
+
+  static bool register_natives(JNIEnv* env);
+
+  /// The Java long's 64 bits are the unsigned size.
+  static constexpr auto jni_set_size = setter<Handle, &QUOR::dwarf::editor::EnumType::set_size>;
+  static constexpr auto jni_add_value =
+      query<Handle, &QUOR::dwarf::editor::EnumType::add_value, Owned<Value>>;
+
+  static inline const auto NATIVE_METHODS =
+      natives(native<"setSize", "(J)Lquor/dwarf/editor/EnumType;", jni_set_size>(),
+              native<"addValue", "(Ljava/lang/String;J)Lquor/dwarf/editor/EnumType$Value;",
+                     jni_add_value>(),
+              native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::dwarf::editor

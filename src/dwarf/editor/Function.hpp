@@ -1,0 +1,92 @@
+#pragma once
+#include <jni.h>
+
+#include <memory>
+
+#include "QUOR/DWARF/editor/Function.hpp"
+#include "accessors.hpp"
+#include "dwarf/editor/Type.hpp"
+#include "dwarf/editor/Variable.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+#include "registration.hpp"
+
+namespace quor_jni::dwarf::editor {
+
+/// quor.dwarf.editor.Function: a function of a unit, owned by its Java object, and
+/// the parameters, lexical blocks and labels added to it (each owned by its own).
+class Function {
+ public:
+  static constexpr jni::Class kClass{"quor/dwarf/editor/Function", jni::Constructor{"(J)V"},
+                                     jni::Field{"impl", "J"}};
+  using Handle = JNI<Function, std::unique_ptr<QUOR::dwarf::editor::Function>, "impl">;
+  using Library = QUOR::dwarf::editor::Function;
+
+  /// The nested classes that only release what they hold.
+  template <class Part, const auto& kPartClass>
+  class Added {
+   public:
+    static constexpr const auto& kClass = kPartClass;
+    using Handle = JNI<Added, std::unique_ptr<Part>, "impl">;
+
+    static bool register_natives(JNIEnv* env) { return register_class<Added>(env); }
+
+    static inline const auto NATIVE_METHODS =
+        natives(native<"destroy", "()V", &Handle::jni_destroy>());
+  };
+  static constexpr jni::Class kParameterClass{"quor/dwarf/editor/Function$Parameter",
+                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr jni::Class kLexicalBlockClass{"quor/dwarf/editor/Function$LexicalBlock",
+                                                 jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr jni::Class kLabelClass{"quor/dwarf/editor/Function$Label",
+                                          jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  using Parameter = Added<Library::Parameter, kParameterClass>;
+  using LexicalBlock = Added<Library::LexicalBlock, kLexicalBlockClass>;
+  using Label = Added<Library::Label, kLabelClass>;
+
+  /// quor.dwarf.editor.Function$Range: a plain Java object whose two fields the
+  /// bridge reads; not registered.
+  struct Range {
+    static constexpr jni::Class kClass{"quor/dwarf/editor/Function$Range", jni::Field{"start", "J"},
+                                       jni::Field{"end", "J"}};
+  };
+
+  static bool register_natives(JNIEnv* env);
+
+  static constexpr auto jni_set_address = setter<Handle, &Library::set_address>;
+  static constexpr auto jni_set_low_high = setter<Handle, &Library::set_low_high>;
+  /// Every element must be a Function$Range: a list holding anything else (a null
+  /// included) changes nothing and is logged.
+  static jobject jni_set_ranges(JNIEnv* env, jobject self, jobject ranges);
+  static constexpr auto jni_set_external = setter<Handle, &Library::set_external>;
+  static constexpr auto jni_set_return_type = setter<Handle, &Library::set_return_type>;
+  static constexpr auto jni_add_parameter =
+      query<Handle, &Library::add_parameter, Owned<Parameter>>;
+  static constexpr auto jni_create_stack_variable =
+      query<Handle, &Library::create_stack_variable, Owned<Variable>>;
+  static constexpr auto jni_create_lexical_block =
+      query<Handle, &Library::add_lexical_block, Owned<LexicalBlock>>;
+  static constexpr auto jni_add_label = query<Handle, &Library::add_label, Owned<Label>>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(
+      native<"setAddress", "(J)Lquor/dwarf/editor/Function;", jni_set_address>(),
+      native<"setLowHigh", "(JJ)Lquor/dwarf/editor/Function;", jni_set_low_high>(),
+      native<"setRanges", "(Ljava/util/List;)Lquor/dwarf/editor/Function;", &jni_set_ranges>(),
+      native<"setExternal", "()Lquor/dwarf/editor/Function;", jni_set_external>(),
+      native<"setReturnType", "(Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/Function;",
+             jni_set_return_type>(),
+      native<"addParameter",
+             "(Ljava/lang/String;Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/Function$Parameter;",
+             jni_add_parameter>(),
+      native<"createStackVariable", "(Ljava/lang/String;)Lquor/dwarf/editor/Variable;",
+             jni_create_stack_variable>(),
+      native<"addLexicalBlock", "(JJ)Lquor/dwarf/editor/Function$LexicalBlock;",
+             jni_create_lexical_block>(),
+      native<"addLabel", "(JLjava/lang/String;)Lquor/dwarf/editor/Function$Label;",
+             jni_add_label>(),
+      native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::dwarf::editor

@@ -1,0 +1,47 @@
+#pragma once
+#include <jni.h>
+
+#include <memory>
+
+#include "QUOR/DWARF/editor/FunctionType.hpp"
+#include "dwarf/editor/Type.hpp"
+#include "jni/class.hpp"
+
+namespace quor_jni::dwarf::editor {
+
+/// quor.dwarf.editor.FunctionType: a return type and parameter types.
+class FunctionType : public TypeKindNatives {
+ public:
+  static constexpr jni::Class kClass{"quor/dwarf/editor/FunctionType", jni::Constructor{"(J)V"}};
+
+  /// quor.dwarf.editor.FunctionType$Parameter: one parameter type, with a handle of
+  /// its own.
+  class Parameter {
+   public:
+    static constexpr jni::Class kClass{"quor/dwarf/editor/FunctionType$Parameter",
+                                       jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    using Handle =
+        JNI<Parameter, std::unique_ptr<QUOR::dwarf::editor::FunctionType::Parameter>, "impl">;
+
+    static bool register_natives(JNIEnv* env);
+
+    static inline const auto NATIVE_METHODS =
+        natives(native<"destroy", "()V", &Handle::jni_destroy>());
+  };
+
+  static bool register_natives(JNIEnv* env);
+
+  static constexpr auto jni_set_return_type =
+      setter<Handle, &QUOR::dwarf::editor::FunctionType::set_return_type>;
+  static constexpr auto jni_add_parameter =
+      query<Handle, &QUOR::dwarf::editor::FunctionType::add_parameter, Owned<Parameter>>;
+
+  static inline const auto NATIVE_METHODS = natives(
+      native<"setReturnType", "(Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/FunctionType;",
+             jni_set_return_type>(),
+      native<"addParameter", "(Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/FunctionType$Parameter;",
+             jni_add_parameter>(),
+      native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::dwarf::editor

@@ -1,0 +1,62 @@
+#pragma once
+#include <jni.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "QUOR/DWARF/editor/Type.hpp"
+#include "accessors.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::dwarf::editor {
+
+/// quor.dwarf.editor.Type: a type of a compilation unit. Its `impl` serves every
+/// kind (the Java subclasses PointerType, BaseType, ...): the handle owns the
+/// library type of the concrete kind, deleted through the library's virtual
+/// destructor, and a kind's natives use it as that kind.
+class Type {
+ public:
+  static constexpr jni::Class kClass{"quor/dwarf/editor/Type", jni::Constructor{"(J)V"},
+                                     jni::Field{"impl", "J"}};
+  using Handle = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, "impl">;
+
+  static bool register_natives(JNIEnv* env);
+
+  /// Defined beside PointerType, whose objects it makes.
+  static jobject jni_get_pointer_to(JNIEnv* env, jobject self);
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getPointerTo", "()Lquor/dwarf/editor/PointerType;", &jni_get_pointer_to>(),
+              native<"destroy", "()V", jni_destroy>());
+};
+
+/// The natives of a type kind that adds nothing to Type but its own destroy(),
+/// which is Type's release.
+struct TypeKindNatives {
+  using Handle = Type::Handle;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::dwarf::editor
+
+namespace quor_jni {
+
+/// A type argument (`const Type&` in the library): an object of Type or of any of
+/// its subclasses; a null or destroyed one passes nothing to the library.
+template <>
+struct java_argument<QUOR::dwarf::editor::Type> {
+  using type = jobject;
+  static std::optional<std::reference_wrapper<const QUOR::dwarf::editor::Type>> from(
+      JNIEnv*, jobject object) {
+    const QUOR::dwarf::editor::Type* type = dwarf::editor::Type::Handle::object(object);
+    if (type == nullptr) return std::nullopt;
+    return std::cref(*type);
+  }
+};
+
+}  // namespace quor_jni

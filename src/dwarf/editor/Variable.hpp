@@ -1,0 +1,41 @@
+#pragma once
+#include <jni.h>
+
+#include <memory>
+
+#include "QUOR/DWARF/editor/Variable.hpp"
+#include "accessors.hpp"
+#include "dwarf/editor/Type.hpp"
+#include "handle.hpp"
+#include "jni/class.hpp"
+#include "native_method.hpp"
+
+namespace quor_jni::dwarf::editor {
+
+/// quor.dwarf.editor.Variable: a global variable of a unit or a stack variable of a
+/// function, owned by its Java object.
+class Variable {
+ public:
+  static constexpr jni::Class kClass{"quor/dwarf/editor/Variable", jni::Constructor{"(J)V"},
+                                     jni::Field{"impl", "J"}};
+  using Handle = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, "impl">;
+  using Library = QUOR::dwarf::editor::Variable;
+
+  static bool register_natives(JNIEnv* env);
+
+  static constexpr auto jni_set_addr = setter<Handle, &Library::set_addr>;
+  /// The Java long's 64 bits: -8 reaches the library as 0xFFFFFFFFFFFFFFF8.
+  static constexpr auto jni_set_stack_offset = setter<Handle, &Library::set_stack_offset>;
+  static constexpr auto jni_set_external = setter<Handle, &Library::set_external>;
+  static constexpr auto jni_set_type = setter<Handle, &Library::set_type>;
+  static constexpr auto jni_destroy = &Handle::jni_destroy;
+
+  static inline const auto NATIVE_METHODS = natives(
+      native<"setAddr", "(J)Lquor/dwarf/editor/Variable;", jni_set_addr>(),
+      native<"setStackOffset", "(J)Lquor/dwarf/editor/Variable;", jni_set_stack_offset>(),
+      native<"setExternal", "()Lquor/dwarf/editor/Variable;", jni_set_external>(),
+      native<"setType", "(Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/Variable;", jni_set_type>(),
+      native<"destroy", "()V", jni_destroy>());
+};
+
+}  // namespace quor_jni::dwarf::editor
