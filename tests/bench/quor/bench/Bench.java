@@ -6,34 +6,145 @@ import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.EnumMap;
+import java.util.List;
+import java.util.Map;
 import java.util.function.LongSupplier;
 
 /**
- * Rough per-call costs of the bridge's hot paths (run without -Xcheck:jni, which
- * makes every JNI call far slower): bin/quor-bench [ELF-FILE [PE-FILE]]. Without a PE
- * file, the PE rows use a hybrid image that quor_pe_fixtures makes (with a whole load
- * configuration and an x64 function table). With {@code dwarf [N] [ELF FILE]}, the
- * DWARF editor's benchmark instead (see DwarfBench).
+ * Per-call cost of the bridge's natives beside the floor of what any native costs
+ * (see {@link Floor}), measured side by side in one JVM: {@code bin/quor-bench [ELF]}
+ * (default: the JVM's own libjvm.so). Run without -Xcheck:jni, which makes every JNI
+ * call far slower. Each figure is the median of several timed rounds after a
+ * warm-up that lets the JIT compile the caller. A row is one line in {@link #main}:
+ * {@code row(name, call, floors...)}, set beside the sum of the floors named.
+ * {@code bin/quor-bench [ELF [PE]]}: without a PE file the load-configuration rows use
+ * a hybrid image that quor_pe_fixtures makes, and the exception walk the mingw-w64
+ * runtime's libstdc++-6.dll (thousands of x64 entries) where it is installed.
+ * With {@code dwarf [N] [ELF FILE]}, the DWARF editor's benchmark instead (see
+ * DwarfBench).
  */
 public final class Bench {
   private Bench() {}
 
+  /** The floors a bridge call is set beside; a row names one or the sum of several. */
+  enum Kind {
+    EMPTY("empty native"),
+    GETTER("getter: GetLongField + one read"),
+    OPTIONAL("getter + OptionalLong.of"),
+    CREATE_DESTROY("NewObject (J)V + destroy");
+
+    final String what;
+
+    Kind(String what) {
+      this.what = what;
+    }
+  }
+
+  private static final int ROUNDS = 11;
+  private static final long ROUND_NANOS = 50_000_000L;
   private static long sink;
 
-  private static void measure(String name, LongSupplier call) {
-    for (int i = 0; i < 200_000; i++) {
-      sink += call.getAsLong(); // warm up: let the JIT compile the caller
+  /** A call to time: a floor (kind set) or a bridge call (kinds it is set beside). */
+  private static final class Timed {
+    final String name;
+    final LongSupplier call;
+    final Kind floor;
+    final Kind[] against;
+    final double[] rounds = new double[ROUNDS];
+    int n;
+
+    Timed(String name, LongSupplier call, Kind floor, Kind[] against) {
+      this.name = name;
+      this.call = call;
+      this.floor = floor;
+      this.against = against;
     }
-    long best = Long.MAX_VALUE;
-    final int n = 1_000_000;
-    for (int round = 0; round < 5; round++) {
-      long start = System.nanoTime();
-      for (int i = 0; i < n; i++) {
-        sink += call.getAsLong();
+
+    double median() {
+      double[] sorted = rounds.clone();
+      Arrays.sort(sorted);
+      return sorted[ROUNDS / 2];
+    }
+  }
+
+  private static final List<Timed> timed = new ArrayList<>();
+
+  static void floor(Kind kind, LongSupplier call) {
+    timed.add(new Timed("floor: " + kind.what, call, kind, null));
+  }
+
+  /** One row: {@code call} against the sum of the floors {@code of}. */
+  static void row(String name, LongSupplier call, Kind... of) {
+    timed.add(new Timed(name, call, null, of));
+  }
+
+  /** ns per call of {@code n} calls. */
+  private static double time(LongSupplier call, int n) {
+    long start = System.nanoTime();
+    for (int i = 0; i < n; i++) {
+      sink += call.getAsLong();
+    }
+    return (double) (System.nanoTime() - start) / n;
+  }
+
+  /**
+   * Warms every call up (the JIT compiles the caller), sizes its rounds, then times
+   * the rounds interleaved, every call once per round, so that the load of a shared
+   * machine drifting during the run weighs on bridge calls and floors alike.
+   */
+  static void run() {
+    for (Timed t : timed) {
+      time(t.call, 300_000);
+      double estimate = Math.max(1, time(t.call, 100_000));
+      t.n = (int) Math.max(10_000, Math.min(50_000_000, ROUND_NANOS / estimate));
+    }
+    for (int round = 0; round < ROUNDS; round++) {
+      for (Timed t : timed) {
+        t.rounds[round] = time(t.call, t.n);
       }
-      best = Math.min(best, System.nanoTime() - start);
     }
-    System.out.printf("%-45s %8.1f ns/call%n", name, (double) best / n);
+    Map<Kind, Double> floors = new EnumMap<>(Kind.class);
+    for (Timed t : timed) {
+      if (t.floor != null) {
+        floors.put(t.floor, t.median());
+        System.out.printf("%-66s %8.1f ns%n", t.name, t.median());
+      }
+    }
+    System.out.printf("%n%-66s %11s %11s %7s%n", "bridge call", "bridge", "floor", "ratio");
+    for (Timed t : timed) {
+      if (t.floor == null) {
+        double floor = Arrays.stream(t.against).mapToDouble(floors::get).sum();
+        System.out.printf("%-66s %8.1f ns %8.1f ns %6.2fx%n", t.name, t.median(), floor,
+            t.median() / floor);
+      }
+    }
+  }
+
+  /** Walks the relocations again and again: one step is hasNext, next, two getters, destroy. */
+  static final class Walk {
+    private final quor.elf.Binary binary;
+    private quor.elf.Binary.RelocationsIterator it;
+
+    Walk(quor.elf.Binary binary) {
+      this.binary = binary;
+      this.it = binary.getRelocations();
+    }
+
+    long step() {
+      if (!it.hasNext()) { // once per pass over the list
+        it.destroy();
+        it = binary.getRelocations();
+        it.hasNext();
+      }
+      quor.elf.Relocation r = it.next();
+      long value = r.getAddress() + r.getSize();
+      r.destroy();
+      return value;
+    }
   }
 
   public static void main(String[] args) throws java.io.IOException {
@@ -42,36 +153,50 @@ public final class Bench {
           args.length > 2 ? args[2] : "/bin/ls");
       return;
     }
-    String path = args.length > 0 ? args[0] : "/bin/ls";
+    String path = args.length > 0 ? args[0]
+        : Paths.get(System.getProperty("java.home"), "lib", "server", "libjvm.so").toString();
     quor.elf.Binary binary = quor.elf.Binary.parse(path);
     if (binary == null) {
       System.err.println(path + ": not an ELF file");
       System.exit(1);
     }
-    quor.elf.Binary.RelocationsIterator it = binary.getRelocations();
-    quor.elf.Relocation relocation = it.next();
-    it.destroy();
+    quor.elf.Binary.RelocationsIterator first = binary.getRelocations();
+    quor.elf.Relocation relocation = first.next();
+    first.destroy();
+    if (relocation == null) {
+      System.err.println(path + ": no relocations to walk");
+      System.exit(1);
+    }
+    Floor floor = Floor.create(0x1000);
 
-    measure("Utils.isExtended (no handle)", () -> quor.Utils.isExtended() ? 1 : 0);
-    measure("Binary.getImageBase", binary::getImageBase);
-    measure("Relocation.getAddress", relocation::getAddress);
-    measure("Relocation.getSize", relocation::getSize);
-    measure("Binary.offsetToVirtualAddress (mapped)",
-        () -> binary.offsetToVirtualAddress(0, 0).getAsLong());
-    measure("Binary.offsetToVirtualAddress (unmapped)",
-        () -> binary.offsetToVirtualAddress(-1, 0).isPresent() ? 1 : 0);
-    measure("getRelocations + next + 2 destroy", () -> {
-      quor.elf.Binary.RelocationsIterator i = binary.getRelocations();
-      quor.elf.Relocation r = i.next();
-      long a = r.getAddress();
-      r.destroy();
-      i.destroy();
-      return a;
+    System.out.println(path);
+    floor(Kind.EMPTY, floor::empty);
+    floor(Kind.GETTER, floor::read);
+    floor(Kind.OPTIONAL, () -> floor.readOptional().getAsLong());
+    floor(Kind.CREATE_DESTROY, () -> {
+      Floor made = floor.make();
+      made.destroy();
+      return 1;
     });
+    row("Utils.isExtended (static, no handle)", () -> quor.Utils.isExtended() ? 1 : 0, Kind.EMPTY);
+    row("Binary.getImageBase", binary::getImageBase, Kind.GETTER);
+    row("Relocation.getAddress", relocation::getAddress, Kind.GETTER);
+    row("Relocation.getSize", relocation::getSize, Kind.GETTER);
+    row("Binary.offsetToVirtualAddress (mapped)",
+        () -> binary.offsetToVirtualAddress(0, 0).getAsLong(), Kind.OPTIONAL);
+    Walk walk = new Walk(binary);
+    row("relocation walk step (hasNext next getAddress getSize destroy)", walk::step,
+        Kind.GETTER, Kind.CREATE_DESTROY, Kind.GETTER, Kind.GETTER);
+    Runnable machODestroy = machO();
+    Runnable peDestroy = pe(args.length > 1 ? args[1] : fixturePe(),
+        args.length > 1 ? args[1] : PE_WITH_MANY_ENTRIES);
+    run();
+
     relocation.destroy();
+    floor.destroy();
     binary.destroy();
-    machO();
-    measurePe(args.length > 1 ? args[1] : fixturePe());
+    machODestroy.run();
+    peDestroy.run();
     System.out.println("(checksum " + sink + ")");
   }
 
@@ -85,8 +210,11 @@ public final class Bench {
     return file.toString();
   }
 
-  /** The header enums come back by name (valueOf), the subtype as a plain int. */
-  private static void machO() {
+  /**
+   * The Mach-O rows: the header enums come back by name (valueOf), the subtype as a
+   * plain int. Returns what destroys their objects once the rows ran.
+   */
+  private static Runnable machO() {
     quor.macho.FatBinary fat;
     try {
       fat = quor.macho.FatBinary.parse(smallMachO());
@@ -97,48 +225,84 @@ public final class Bench {
     quor.macho.Binary image = it.next();
     it.destroy();
     quor.macho.Header header = image.getHeader();
-    measure("Header.getCpuSubType", header::getCpuSubType);
-    measure("Header.getCpuType (by name)", () -> header.getCpuType().ordinal());
-    measure("FatBinary.iterator + next + 2 destroy", () -> {
+    row("Header.getCpuSubType", header::getCpuSubType, Kind.GETTER);
+    row("Header.getCpuType (by name)", () -> header.getCpuType().ordinal(), Kind.GETTER);
+    row("FatBinary.iterator + next + getImageBase + 2 destroy", () -> {
       quor.macho.FatBinary.Iterator i = fat.iterator();
       quor.macho.Binary b = i.next();
       long base = b.getImageBase();
       b.destroy();
       i.destroy();
       return base;
-    });
-    header.destroy();
-    image.destroy();
-    fat.destroy();
+    }, Kind.CREATE_DESTROY, Kind.CREATE_DESTROY, Kind.GETTER);
+    return () -> {
+      header.destroy();
+      image.destroy();
+      fat.destroy();
+    };
   }
 
-  private static void measurePe(String path) {
-    quor.pe.Binary binary = path == null ? null : quor.pe.Binary.parse(path);
-    if (binary == null) {
-      System.err.println("no PE image: PE rows skipped");
-      return;
+  private static final String PE_WITH_MANY_ENTRIES =
+      "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll";
+
+  /** Walks the exception entries again and again: one step is next, getRVA, destroy. */
+  static final class ExceptionWalk {
+    private final quor.pe.Binary binary;
+    private quor.pe.Binary.ExceptionsIterator it;
+
+    ExceptionWalk(quor.pe.Binary binary) {
+      this.binary = binary;
+      this.it = binary.getExceptions();
     }
-    quor.pe.LoadConfiguration lc = binary.getLoadConfiguration().orElse(null);
-    if (lc != null) {
-      measure("LoadConfiguration.getSize", lc::getSize);
-      measure("LoadConfiguration.getGuardCfFunctionTable (OptionalLong)",
-          () -> lc.getGuardCfFunctionTable().orElse(0));
-      lc.destroy();
-    }
-    measure("getExceptions + next + getRVA + 2 destroy", () -> {
-      quor.pe.Binary.ExceptionsIterator i = binary.getExceptions();
-      quor.pe.ExceptionInfo e = i.next();
-      long rva = e == null ? 0 : e.getRVA();
-      if (e != null) e.destroy();
-      i.destroy();
+
+    long step() {
+      if (!it.hasNext()) { // once per pass over the list
+        it.destroy();
+        it = binary.getExceptions();
+      }
+      quor.pe.ExceptionInfo e = it.next();
+      if (e == null) {
+        return 0; // an entry no Java class fits
+      }
+      long rva = e.getRVA();
+      e.destroy();
       return rva;
-    });
-    try (quor.pe.Binary.ExceptionsIterator i = binary.getExceptions()) {
-      quor.pe.ExceptionInfo first = i.next();
-      measure("ExceptionInfo.getRVA", first::getRVA);
-      first.destroy();
     }
-    binary.destroy();
+
+    void destroy() {
+      it.destroy();
+    }
+  }
+
+  /**
+   * The PE rows: a plain and an OptionalLong getter of the load configuration of
+   * {@code withLoadConfig}, and a step of the exception walk of {@code withEntries}.
+   * Returns what destroys their objects once the rows ran.
+   */
+  private static Runnable pe(String withLoadConfig, String withEntries) {
+    List<Runnable> destroy = new ArrayList<>();
+    quor.pe.Binary lcImage = withLoadConfig == null ? null : quor.pe.Binary.parse(withLoadConfig);
+    quor.pe.LoadConfiguration lc =
+        lcImage == null ? null : lcImage.getLoadConfiguration().orElse(null);
+    if (lc != null) {
+      row("LoadConfiguration.getSize", lc::getSize, Kind.GETTER);
+      row("LoadConfiguration.getGuardCfFunctionTable (OptionalLong)",
+          () -> lc.getGuardCfFunctionTable().orElse(0), Kind.OPTIONAL);
+      destroy.add(lc::destroy);
+    } else {
+      System.err.println("no PE load configuration: its rows skipped");
+    }
+    if (lcImage != null) destroy.add(lcImage::destroy);
+    quor.pe.Binary walked = quor.pe.Binary.parse(withEntries);
+    if (walked == null && lcImage != null) walked = quor.pe.Binary.parse(withLoadConfig);
+    if (walked != null) {
+      ExceptionWalk walk = new ExceptionWalk(walked);
+      row("exception walk step (next getRVA destroy)", walk::step, Kind.CREATE_DESTROY,
+          Kind.GETTER);
+      destroy.add(walk::destroy);
+      destroy.add(walked::destroy);
+    }
+    return () -> destroy.forEach(Runnable::run);
   }
 
   /** The hybrid image of quor_pe_fixtures, made in a folder removed afterwards; or null. */
@@ -146,17 +310,17 @@ public final class Bench {
     String tool = System.getProperty("quor.bench.pe.fixtures");
     if (tool == null) return null;
     try {
-      java.nio.file.Path dir = java.nio.file.Files.createTempDirectory("quor-bench-");
+      Path dir = Files.createTempDirectory("quor-bench-");
       Runtime.getRuntime().addShutdownHook(new Thread(() -> {
-        try (var walk = java.nio.file.Files.walk(dir)) {
+        try (var walk = Files.walk(dir)) {
           walk.sorted(java.util.Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
-        } catch (java.io.IOException e) {
+        } catch (IOException e) {
           // left in the temporary folder
         }
       }));
       Process p = new ProcessBuilder(tool, "--crafted", dir.toString()).inheritIO().start();
       return p.waitFor() == 0 ? dir.resolve("chpe-x64-header-arm64ec").toString() : null;
-    } catch (java.io.IOException e) {
+    } catch (IOException e) {
       return null;
     } catch (InterruptedException e) {
       Thread.currentThread().interrupt();
