@@ -1,6 +1,6 @@
-/* The machine-dependent part of jni.h for 64-bit Windows, written from the JNI
- * specification: natives and JNI_OnLoad are exported from the DLL and use the
- * platform's standard calling convention; jint is 32 bits wide and jlong 64. */
+/* The machine-dependent part of jni.h for 64-bit Windows, as JNI defines it for that
+ * platform: natives and JNI_OnLoad are exported from the DLL and use the platform's
+ * standard calling convention; jint is 32 bits wide and jlong 64. */
 #ifndef QUOR_JNI_MD_H
 #define QUOR_JNI_MD_H
 
