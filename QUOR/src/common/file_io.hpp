@@ -6,9 +6,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QUOR::detail::io {
+
+/// What a handle holds when no file is open: -1 is both a closed descriptor and
+/// Windows' INVALID_HANDLE_VALUE.
+inline constexpr intptr_t kNoFile = -1;
 
 /// A regular file open for reading. Opening never waits: a named pipe or a device
 /// is refused, not opened.
@@ -61,7 +66,16 @@ class Replacement {
   /// The new file for `path` (UTF-8), or why there is none.
   static std::optional<Replacement> create(const std::string& path, WriteFailure& failure);
 
-  Replacement(Replacement&& other) noexcept;
+  Replacement(Replacement&& other) noexcept
+      : target_(std::move(other.target_)),
+        temp_(std::move(other.temp_)),
+        handle_(std::exchange(other.handle_, kNoFile)),
+        replaces_(other.replaces_),
+        mode_(other.mode_),
+        uid_(other.uid_),
+        gid_(other.gid_) {
+    other.temp_.clear();
+  }
   Replacement& operator=(Replacement&&) = delete;
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -78,7 +92,14 @@ class Replacement {
 
  private:
   Replacement(std::string target, std::string temp, intptr_t handle, bool replaces, uint32_t mode,
-              uint32_t uid, uint32_t gid);
+              uint32_t uid, uint32_t gid)
+      : target_(std::move(target)),
+        temp_(std::move(temp)),
+        handle_(handle),
+        replaces_(replaces),
+        mode_(mode),
+        uid_(uid),
+        gid_(gid) {}
   void discard();
 
   std::string target_;

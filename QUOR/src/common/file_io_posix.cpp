@@ -146,28 +146,6 @@ std::optional<Replacement> Replacement::create(const std::string& path, WriteFai
   return std::nullopt;
 }
 
-Replacement::Replacement(std::string target, std::string temp, intptr_t handle, bool replaces,
-                         uint32_t mode, uint32_t uid, uint32_t gid)
-    : target_(std::move(target)),
-      temp_(std::move(temp)),
-      handle_(handle),
-      replaces_(replaces),
-      mode_(mode),
-      uid_(uid),
-      gid_(gid) {}
-
-Replacement::Replacement(Replacement&& other) noexcept
-    : target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)),
-      handle_(other.handle_),
-      replaces_(other.replaces_),
-      mode_(other.mode_),
-      uid_(other.uid_),
-      gid_(other.gid_) {
-  other.handle_ = -1;
-  other.temp_.clear();
-}
-
 Replacement::~Replacement() { discard(); }
 
 void Replacement::discard() {

@@ -34,7 +34,7 @@ std::string reason(DWORD code) {
 }
 
 HANDLE as_handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-const intptr_t kClosed = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
+const intptr_t kClosed = kNoFile;  // INVALID_HANDLE_VALUE
 
 }  // namespace
 
@@ -165,28 +165,6 @@ std::optional<Replacement> Replacement::create(const std::string& path, WriteFai
   }
   return Replacement(narrow(*target), narrow(temp), reinterpret_cast<intptr_t>(file), replaces, 0,
                      0, 0);
-}
-
-Replacement::Replacement(std::string target, std::string temp, intptr_t handle, bool replaces,
-                         uint32_t mode, uint32_t uid, uint32_t gid)
-    : target_(std::move(target)),
-      temp_(std::move(temp)),
-      handle_(handle),
-      replaces_(replaces),
-      mode_(mode),
-      uid_(uid),
-      gid_(gid) {}
-
-Replacement::Replacement(Replacement&& other) noexcept
-    : target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)),
-      handle_(other.handle_),
-      replaces_(other.replaces_),
-      mode_(other.mode_),
-      uid_(other.uid_),
-      gid_(other.gid_) {
-  other.handle_ = kClosed;
-  other.temp_.clear();
 }
 
 Replacement::~Replacement() { discard(); }

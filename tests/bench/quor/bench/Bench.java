@@ -124,26 +124,33 @@ public final class Bench {
     }
   }
 
-  /** Walks the relocations again and again: one step is hasNext, next, two getters, destroy. */
-  static final class Walk {
-    private final quor.elf.Binary binary;
-    private quor.elf.Binary.RelocationsIterator it;
+  /**
+   * Steps through a list again and again: each next() is hasNext and next of the
+   * current iterator, and a new iterator once per pass over the list.
+   */
+  static final class Cycle<T, I extends java.util.Iterator<T> & AutoCloseable> {
+    private final java.util.function.Supplier<I> start;
+    private I it;
 
-    Walk(quor.elf.Binary binary) {
-      this.binary = binary;
-      this.it = binary.getRelocations();
+    Cycle(java.util.function.Supplier<I> start) {
+      this.start = start;
+      this.it = start.get();
     }
 
-    long step() {
-      if (!it.hasNext()) { // once per pass over the list
-        it.destroy();
-        it = binary.getRelocations();
-        it.hasNext();
+    T next() {
+      if (!it.hasNext()) {
+        close();
+        it = start.get();
       }
-      quor.elf.Relocation r = it.next();
-      long value = r.getAddress() + r.getSize();
-      r.destroy();
-      return value;
+      return it.next();
+    }
+
+    void close() {
+      try {
+        it.close();
+      } catch (Exception e) {
+        throw new IllegalStateException(e);
+      }
     }
   }
 
@@ -184,14 +191,20 @@ public final class Bench {
     row("Relocation.getSize", relocation::getSize, Kind.GETTER);
     row("Binary.offsetToVirtualAddress (mapped)",
         () -> binary.offsetToVirtualAddress(0, 0).getAsLong(), Kind.OPTIONAL);
-    Walk walk = new Walk(binary);
-    row("relocation walk step (hasNext next getAddress getSize destroy)", walk::step,
-        Kind.GETTER, Kind.CREATE_DESTROY, Kind.GETTER, Kind.GETTER);
+    Cycle<quor.elf.Relocation, quor.elf.Binary.RelocationsIterator> relocations =
+        new Cycle<>(binary::getRelocations);
+    row("relocation walk step (hasNext next getAddress getSize destroy)", () -> {
+      quor.elf.Relocation r = relocations.next();
+      long value = r.getAddress() + r.getSize();
+      r.destroy();
+      return value;
+    }, Kind.GETTER, Kind.CREATE_DESTROY, Kind.GETTER, Kind.GETTER);
     Runnable machODestroy = machO();
     Runnable peDestroy = pe(args.length > 1 ? args[1] : fixturePe(),
         args.length > 1 ? args[1] : PE_WITH_MANY_ENTRIES);
     run();
 
+    relocations.close();
     relocation.destroy();
     floor.destroy();
     binary.destroy();
@@ -245,35 +258,6 @@ public final class Bench {
   private static final String PE_WITH_MANY_ENTRIES =
       "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll";
 
-  /** Walks the exception entries again and again: one step is next, getRVA, destroy. */
-  static final class ExceptionWalk {
-    private final quor.pe.Binary binary;
-    private quor.pe.Binary.ExceptionsIterator it;
-
-    ExceptionWalk(quor.pe.Binary binary) {
-      this.binary = binary;
-      this.it = binary.getExceptions();
-    }
-
-    long step() {
-      if (!it.hasNext()) { // once per pass over the list
-        it.destroy();
-        it = binary.getExceptions();
-      }
-      quor.pe.ExceptionInfo e = it.next();
-      if (e == null) {
-        return 0; // an entry no Java class fits
-      }
-      long rva = e.getRVA();
-      e.destroy();
-      return rva;
-    }
-
-    void destroy() {
-      it.destroy();
-    }
-  }
-
   /**
    * The PE rows: a plain and an OptionalLong getter of the load configuration of
    * {@code withLoadConfig}, and a step of the exception walk of {@code withEntries}.
@@ -296,10 +280,18 @@ public final class Bench {
     quor.pe.Binary walked = quor.pe.Binary.parse(withEntries);
     if (walked == null && lcImage != null) walked = quor.pe.Binary.parse(withLoadConfig);
     if (walked != null) {
-      ExceptionWalk walk = new ExceptionWalk(walked);
-      row("exception walk step (next getRVA destroy)", walk::step, Kind.CREATE_DESTROY,
-          Kind.GETTER);
-      destroy.add(walk::destroy);
+      Cycle<quor.pe.ExceptionInfo, quor.pe.Binary.ExceptionsIterator> entries =
+          new Cycle<>(walked::getExceptions);
+      row("exception walk step (hasNext next getRVA destroy)", () -> {
+        quor.pe.ExceptionInfo e = entries.next();
+        if (e == null) {
+          return 0; // an entry no Java class fits
+        }
+        long rva = e.getRVA();
+        e.destroy();
+        return rva;
+      }, Kind.GETTER, Kind.CREATE_DESTROY, Kind.GETTER);
+      destroy.add(entries::close);
       destroy.add(walked::destroy);
     }
     return () -> destroy.forEach(Runnable::run);
