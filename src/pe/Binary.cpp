@@ -16,11 +16,20 @@ bool Binary::ExceptionsIterator::register_natives(JNIEnv* env) {
   return register_class<ExceptionsIterator>(env);
 }
 
+namespace {
+/// Everything the Java side reads: no Java method reads an x86-64 UNWIND_INFO record,
+/// so none is decoded.
+QUOR::PE::ParserConfig what_java_reads() {
+  QUOR::PE::ParserConfig config = QUOR::PE::ParserConfig::all();
+  config.parse_x64_unwind_info = false;
+  return config;
+}
+}  // namespace
+
 jobject Binary::jni_parse(JNIEnv* env, jclass, jstring path) {
   auto native_path = java::lang::to_native_path(env, path);
   if (!native_path) return nullptr;
-  return Handle::create<Binary>(
-      QUOR::PE::Parser::parse(*native_path, QUOR::PE::ParserConfig::all()));
+  return Handle::create<Binary>(QUOR::PE::Parser::parse(*native_path, what_java_reads()));
 }
 
 jobject Binary::jni_get_load_configuration_dir(JNIEnv*, jobject self) {

@@ -18,9 +18,9 @@ class ExceptionInfo {
 
   static bool register_natives(JNIEnv* env);
 
-  /// A new object of the Java class that fits the entry: RuntimeFunctionX64 for an
-  /// x86-64 entry, UnpackedFunction (flag 0) or PackedFunction (flags 1 and 2) for an
-  /// ARM64 one; null for any other, such as the reserved flag 3.
+  /// A new object of the Java class of the entry's form, as the parser decided it:
+  /// RuntimeFunctionX64 for an x86-64 entry, UnpackedFunction (flag 0) or
+  /// PackedFunction (flags 1 and 2) for an ARM64 one; null for the reserved flag 3.
   static jobject wrap(QUOR::PE::ExceptionInfo& entry);
 
   static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::ExceptionInfo::rva, jint>;

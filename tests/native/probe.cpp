@@ -116,7 +116,7 @@ struct Probe {
     UnknownMetadata() : CHPEMetadata(KIND::UNKNOWN, 7) {}
   };
   struct UnknownEntry : QUOR::PE::ExceptionInfo {
-    UnknownEntry() : ExceptionInfo(ARCH::UNKNOWN, 0x1000, 0x200) {}
+    UnknownEntry() : ExceptionInfo(static_cast<FORM>(0x7f), 0x1000, 0x200, 0, 0) {}
   };
 
   // What getCHPEMetadata returns for such metadata.

@@ -2,8 +2,11 @@
 // images, 8-byte entries for the ARM64 family. Entries keep the file's order, which
 // is not always sorted.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <new>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -19,15 +22,18 @@ namespace QUOR::PE {
 
 const unwind_aarch64::UnpackedFunction::xdata_t& unwind_aarch64::UnpackedFunction::xdata() const {
   static const xdata_t none;
-  return xdata_ ? *xdata_ : none;
+  return unwind_ != nullptr ? *static_cast<const xdata_t*>(unwind_) : none;
 }
 
-// A table of entries is freed without a walk, and an entry costs 32 bytes at most.
-static_assert(std::is_trivially_destructible_v<RuntimeFunctionX64> &&
-              std::is_trivially_destructible_v<unwind_aarch64::UnpackedFunction> &&
-              std::is_trivially_destructible_v<unwind_aarch64::PackedFunction>);
-static_assert(sizeof(RuntimeFunctionX64) <= 32 && sizeof(unwind_aarch64::UnpackedFunction) <= 32 &&
-              sizeof(unwind_aarch64::PackedFunction) + sizeof(void*) <= 32);
+// Every form lives in a slot of the one block, read back through its ExceptionInfo at
+// the slot's start; a block is freed without a walk; an entry costs its 32 bytes.
+template <class Form>
+constexpr bool kFitsASlot =
+    std::is_standard_layout_v<Form>&& std::is_trivially_destructible_v<Form> &&
+    sizeof(Form) == sizeof(ExceptionSlot) && alignof(Form) == alignof(ExceptionSlot);
+static_assert(kFitsASlot<RuntimeFunctionX64> && kFitsASlot<RuntimeFunctionAArch64> &&
+              kFitsASlot<unwind_aarch64::PackedFunction> &&
+              kFitsASlot<unwind_aarch64::UnpackedFunction> && sizeof(ExceptionSlot) == 32);
 
 namespace detail {
 namespace {
@@ -38,8 +44,10 @@ using Flag = RuntimeFunctionAArch64::PACKED_FLAGS;
 
 constexpr uint64_t X64_ENTRY_SIZE = 12;
 constexpr uint64_t ARM64_ENTRY_SIZE = 8;
-// Slack over the file size for the unwind budget, so that small files whose records
-// are shared by many entries still decode whole.
+// The unwind budget: a record decodes into at most about twice the bytes it is read
+// from (a 4-byte epilog scope becomes 8 bytes), so twice the file covers every record
+// the file really holds, once; the slack lets small files decode whole.
+constexpr uint64_t BUDGET_PER_FILE_BYTE = 2;
 constexpr uint64_t BUDGET_SLACK = 64 * 1024;
 // How much of the table is read at once.
 constexpr uint64_t TABLE_WINDOW = uint64_t{128} << 10;
@@ -149,50 +157,112 @@ uint32_t field(const uint8_t* entry, unsigned offset) {
              : QUOR::detail::byteswap(value);
 }
 
-RuntimeFunctionX64& x64_entry(const uint8_t* raw, UnwindBytes& unwind_bytes, const Binary& binary,
-                              const ParserConfig& config, uint64_t at, DecodeBudget& budget,
-                              Binary::exception_blocks_t& blocks) {
-  const uint32_t begin = field(raw, 0);
-  const uint32_t end = field(raw, 4);
-  const uint32_t unwind = field(raw, 8);
-  auto& entry = blocks.x64.emplace_back(begin, end, unwind, static_cast<uint32_t>(at));
-  if (!config.parse_x64_unwind_info || unwind == 0) return entry;
-  // An odd unwind RVA points to another entry rather than to an UNWIND_INFO record.
-  if ((unwind & 1) != 0) return entry;
-  if (auto offset = binary.rva_to_offset(unwind)) {
-    if (auto info = decode_unwind_info(unwind_bytes.at(*offset), *offset, budget)) {
-      entry.set_unwind_info(&blocks.x64_unwind.emplace_back(std::move(*info)));
-    }
-  } else {
-    QUOR::detail::log_debug("PE: unwind info RVA 0x{:x} of entry 0x{:x} outside the file", unwind,
-                            at);
+// The unwind records of the entries, each decoded once: entries that point to the
+// record decoded last (a table may list one record any number of times over) share
+// it, and every record kept is charged to the budget.
+class Records {
+ public:
+  Records(const Source& input, const Reader& file, const Binary& binary,
+          Binary::exception_blocks_t& blocks)
+      : unwind_bytes_(input, file, binary),
+        binary_(binary),
+        blocks_(blocks),
+        budget_(BUDGET_PER_FILE_BYTE * file.size() + BUDGET_SLACK) {}
+
+  const RuntimeFunctionX64::unwind_info_t* x64(uint32_t rva, uint64_t entry_at) {
+    return find(rva, entry_at, "unwind info", blocks_.x64_unwind, x64_last_,
+                [&](const Reader& file, uint64_t offset) {
+                  return decode_unwind_info(file, offset, budget_, blocks_.unwind_codes);
+                });
   }
-  return entry;
+
+  const unwind_aarch64::UnpackedFunction::xdata_t* arm64(uint32_t rva, uint64_t entry_at) {
+    return find(rva, entry_at, ".xdata", blocks_.arm64_xdata, arm64_last_,
+                [&](const Reader& file, uint64_t offset) {
+                  return decode_xdata(file, offset, budget_, blocks_.unwind_codes,
+                                      blocks_.epilog_scopes);
+                });
+  }
+
+  /// Points the records' spans into the buffers, which no longer grow.
+  void finish() {
+    auto placement = placements_.begin();
+    for (auto& info : blocks_.x64_unwind) {
+      info.raw_opcodes = span<uint8_t>(blocks_.unwind_codes.data() + (placement++)->codes_at,
+                                       size_t{info.count_opcodes} * 2);
+    }
+    for (auto& x : blocks_.arm64_xdata) {
+      x.epilog_scopes = span<unwind_aarch64::UnpackedFunction::epilog_scope_t>(
+          blocks_.epilog_scopes.data() + placement->scopes_at, x.E ? 0 : x.epilog_count);
+      x.unwind_code = span<uint8_t>(blocks_.unwind_codes.data() + (placement++)->codes_at,
+                                    size_t{x.code_words} * 4);
+    }
+  }
+
+ private:
+  template <class Record>
+  struct Last {
+    uint64_t offset = UINT64_MAX;
+    const Record* record = nullptr;
+  };
+
+  template <class Record, class Decode>
+  const Record* find(uint32_t rva, uint64_t entry_at, const char* what, std::deque<Record>& kept,
+                     Last<Record>& last, Decode&& decode) {
+    const auto offset = binary_.rva_to_offset(rva);
+    if (!offset) {
+      QUOR::detail::log_debug("PE: {} RVA 0x{:x} of entry 0x{:x} outside the file", what, rva,
+                              entry_at);
+      return nullptr;
+    }
+    if (*offset != last.offset) {
+      const Placement placement{blocks_.unwind_codes.size(), blocks_.epilog_scopes.size()};
+      auto record = decode(unwind_bytes_.at(*offset), *offset);
+      last = {*offset, nullptr};
+      if (record) {
+        last.record = &kept.emplace_back(std::move(*record));
+        placements_.push_back(placement);
+      }
+    }
+    return last.record;
+  }
+
+  UnwindBytes unwind_bytes_;
+  const Binary& binary_;
+  Binary::exception_blocks_t& blocks_;
+  DecodeBudget budget_;
+  std::vector<Placement> placements_;  // of x64_unwind's records, then of arm64_xdata's
+  Last<RuntimeFunctionX64::unwind_info_t> x64_last_;
+  Last<unwind_aarch64::UnpackedFunction::xdata_t> arm64_last_;
+};
+
+// The entry at file offset `at`, built in `slot`, its record (when asked for) from
+// `records`.
+void x64_entry(const uint8_t* raw, uint64_t at, ExceptionSlot& slot, Records& records,
+               const ParserConfig& config) {
+  const uint32_t unwind = field(raw, 8);
+  auto* entry = new (slot.bytes)
+      RuntimeFunctionX64(field(raw, 0), field(raw, 4), unwind, static_cast<uint32_t>(at));
+  // An odd unwind RVA points to another entry rather than to an UNWIND_INFO record.
+  if (!config.parse_x64_unwind_info || unwind == 0 || (unwind & 1) != 0) return;
+  entry->set_unwind_info(records.x64(unwind, at));
 }
 
-ExceptionInfo& arm64_entry(const uint8_t* raw, UnwindBytes& unwind_bytes, const Binary& binary,
-                           const ParserConfig& config, uint64_t at, DecodeBudget& budget,
-                           Binary::exception_blocks_t& blocks) {
+void arm64_entry(const uint8_t* raw, uint64_t at, ExceptionSlot& slot, Records& records,
+                 const ParserConfig& config) {
   const uint32_t begin = field(raw, 0);
   const uint32_t word = field(raw, 4);
   const auto offset = static_cast<uint32_t>(at);
   switch (static_cast<Flag>(word & 3)) {
     case Flag::PACKED:
-    case Flag::PACKED_FRAGMENT: return blocks.arm64_packed.emplace_back(begin, offset, word);
-    case Flag::RESERVED:
-      return blocks.arm64_reserved.emplace_back(begin, offset, 0, Flag::RESERVED);
+    case Flag::PACKED_FRAGMENT:
+      new (slot.bytes) unwind_aarch64::PackedFunction(begin, offset, word);
+      return;
+    case Flag::RESERVED: new (slot.bytes) RuntimeFunctionAArch64(begin, offset, word); return;
     case Flag::UNPACKED: break;
   }
-  auto& entry = blocks.arm64_unpacked.emplace_back(begin, offset, word);
-  if (!config.parse_arm64_xdata) return entry;
-  if (auto xdata = binary.rva_to_offset(word)) {
-    if (auto decoded = decode_xdata(unwind_bytes.at(*xdata), *xdata, budget)) {
-      entry.set_xdata(&blocks.arm64_xdata.emplace_back(std::move(*decoded)));
-    }
-  } else {
-    QUOR::detail::log_debug("PE: .xdata RVA 0x{:x} of entry 0x{:x} outside the file", word, at);
-  }
-  return entry;
+  auto* entry = new (slot.bytes) unwind_aarch64::UnpackedFunction(begin, offset, word);
+  if (config.parse_arm64_xdata) entry->set_xdata(records.arm64(word, at));
 }
 
 // Calls visit(entry, at) for each entry of the table (its bytes and its file offset),
@@ -224,7 +294,6 @@ uint64_t for_each_entry(const Source& input, uint64_t start, uint64_t count, uin
 Binary::exceptions_t parse_exceptions(const Source& input, const Reader& file, const Binary& binary,
                                       const ParserConfig& config,
                                       Binary::exception_blocks_t& blocks) {
-  std::vector<ExceptionInfo*> entries;
   const DataDirectory* dir = binary.data_directory(DataDirectory::TYPES::EXCEPTION_TABLE);
   if (dir == nullptr || dir->RVA() == 0 || dir->size() == 0) return {};
 
@@ -245,48 +314,16 @@ Binary::exceptions_t parse_exceptions(const Source& input, const Reader& file, c
                             dir->size() / entry_size);
   }
 
-  // Each block is sized once, so that the entries never move: ARM64 tables are
-  // counted by form first.
-  if (arm64) {
-    uint64_t packed = 0, unpacked = 0, reserved = 0;
-    for_each_entry(input, *start, count, entry_size, [&](const uint8_t* raw, uint64_t) {
-      switch (static_cast<Flag>(field(raw, 4) & 3)) {
-        case Flag::PACKED:
-        case Flag::PACKED_FRAGMENT: ++packed; break;
-        case Flag::RESERVED: ++reserved; break;
-        case Flag::UNPACKED: ++unpacked; break;
-      }
-    });
-    blocks.arm64_packed.reserve(packed);
-    blocks.arm64_unpacked.reserve(unpacked);
-    blocks.arm64_reserved.reserve(reserved);
-    entries.reserve(packed + unpacked + reserved);
-  } else {
-    blocks.x64.reserve(count);
-  }
-
-  UnwindBytes unwind_bytes(input, file, binary);
-  DecodeBudget budget(file.size() + BUDGET_SLACK);
+  // Sized once, so that the entries never move.
+  blocks.entries.reserve(count);
+  Records records(input, file, binary, blocks);
+  const auto entry = arm64 ? arm64_entry : x64_entry;
   for_each_entry(input, *start, count, entry_size, [&](const uint8_t* raw, uint64_t at) {
-    if (arm64) {
-      auto& block = blocks;
-      // A file that changed between the two passes could overflow a block; its
-      // entries would then move, so the rest are left out.
-      const Flag flag = static_cast<Flag>(field(raw, 4) & 3);
-      const bool full = (flag == Flag::UNPACKED &&
-                         block.arm64_unpacked.size() == block.arm64_unpacked.capacity()) ||
-                        (flag == Flag::RESERVED &&
-                         block.arm64_reserved.size() == block.arm64_reserved.capacity()) ||
-                        ((flag == Flag::PACKED || flag == Flag::PACKED_FRAGMENT) &&
-                         block.arm64_packed.size() == block.arm64_packed.capacity());
-      if (full) return;
-      entries.push_back(&arm64_entry(raw, unwind_bytes, binary, config, at, budget, blocks));
-    } else {
-      x64_entry(raw, unwind_bytes, binary, config, at, budget, blocks);
-    }
+    if (blocks.entries.size() == blocks.entries.capacity()) return;
+    entry(raw, at, blocks.entries.emplace_back(), records, config);
   });
-  if (x64) return Binary::exceptions_t(blocks.x64.data(), blocks.x64.size());
-  return Binary::exceptions_t(std::move(entries));
+  records.finish();
+  return Binary::exceptions_t(blocks.entries.data(), blocks.entries.size());
 }
 
 }  // namespace detail

@@ -11,12 +11,14 @@ constexpr uint32_t bits(uint32_t word, unsigned low, unsigned count) {
 }
 }  // namespace
 
-std::optional<unwind_aarch64::UnpackedFunction::xdata_t> decode_xdata(const Reader& file,
-                                                                      uint64_t offset,
-                                                                      DecodeBudget& budget) {
+using unwind_aarch64::UnpackedFunction;
+
+std::optional<UnpackedFunction::xdata_t> decode_xdata(
+    const Reader& file, uint64_t offset, DecodeBudget& budget, std::vector<uint8_t>& codes,
+    std::vector<UnpackedFunction::epilog_scope_t>& scopes) {
   auto header = file.read<uint32_t>(offset);
   if (!header) return std::nullopt;
-  unwind_aarch64::UnpackedFunction::xdata_t x;
+  UnpackedFunction::xdata_t x;
   x.function_length = bits(*header, 0, 18) * 4;
   x.version = static_cast<uint8_t>(bits(*header, 18, 2));
   x.X = bits(*header, 20, 1) != 0;
@@ -39,22 +41,22 @@ std::optional<unwind_aarch64::UnpackedFunction::xdata_t> decode_xdata(const Read
   const uint64_t codes_size = uint64_t{x.code_words} * 4;
   const uint64_t handler_size = x.X ? 4 : 0;
   if (!file.contains(at, scopes_size + codes_size + handler_size)) return std::nullopt;
-  if (!budget.take(scopes_size + codes_size)) {
+  if (!budget.take(kRecordCost<UnpackedFunction::xdata_t> +
+                   nb_scopes * sizeof(UnpackedFunction::epilog_scope_t) + codes_size)) {
     QUOR::detail::log_debug("PE: .xdata at 0x{:x} left out: unwind data exceeds the file", offset);
     return std::nullopt;
   }
 
   x.epilog_scopes_offset = at;
-  x.epilog_scopes.reserve(nb_scopes);
   for (uint64_t i = 0; i < nb_scopes; ++i) {
     const uint32_t scope = *file.read<uint32_t>(at + 4 * i);
-    x.epilog_scopes.push_back({bits(scope, 0, 18) * 4, static_cast<uint8_t>(bits(scope, 18, 4)),
-                               static_cast<uint16_t>(bits(scope, 22, 10))});
+    scopes.push_back({bits(scope, 0, 18) * 4, static_cast<uint8_t>(bits(scope, 18, 4)),
+                      static_cast<uint16_t>(bits(scope, 22, 10))});
   }
   at += scopes_size;
   x.unwind_code_offset = at;
-  x.unwind_code.resize(codes_size);
-  file.read_bytes(at, x.unwind_code.data(), codes_size);
+  codes.resize(codes.size() + codes_size);
+  file.read_bytes(at, codes.data() + codes.size() - codes_size, codes_size);
   at += codes_size;
   if (x.X) {
     x.exception_handler_offset = at;

@@ -32,15 +32,16 @@ class Binary : public QUOR::Binary {
   using exceptions_t = ExceptionList;
   using it_exceptions = ref_iterator<exceptions_t&>;
 
-  /// Where the exception entries are kept: by value, one block per form, each sized
-  /// once when the table is read, and the unwind records they point to.
+  /// Where the exception entries are kept: one slot per entry, in file order, sized
+  /// once when the table is read; the unwind records they point to, each decoded
+  /// once however many entries share it; and the buffers the records' spans point
+  /// into.
   struct exception_blocks_t {
-    std::vector<RuntimeFunctionX64> x64;
-    std::vector<RuntimeFunctionAArch64> arm64_reserved;
-    std::vector<unwind_aarch64::PackedFunction> arm64_packed;
-    std::vector<unwind_aarch64::UnpackedFunction> arm64_unpacked;
+    std::vector<ExceptionSlot> entries;
     std::deque<RuntimeFunctionX64::unwind_info_t> x64_unwind;
     std::deque<unwind_aarch64::UnpackedFunction::xdata_t> arm64_xdata;
+    std::vector<uint8_t> unwind_codes;
+    std::vector<unwind_aarch64::UnpackedFunction::epilog_scope_t> epilog_scopes;
   };
 
   ~Binary() override;
