@@ -62,7 +62,17 @@ class UnwindBytes {
       : input_(input), file_(file), binary_(binary) {}
 
   const Reader& at(uint64_t offset) {
-    const Section* section = section_holding(offset);
+    // Records cluster: most lie in the piece of the file that the last one lay in.
+    if (offset - last_start_ < last_size_) return *last_;
+    const Held held = section_holding(offset);
+    last_start_ = held.start;
+    last_size_ = held.end - held.start;
+    last_ = &reader_for(held.section);
+    return *last_;
+  }
+
+ private:
+  const Reader& reader_for(const Section* section) {
     if (section == nullptr) return file_;
     auto it = windows_.find(section);
     if (it == windows_.end()) {
@@ -78,7 +88,6 @@ class UnwindBytes {
     return it->second.paged ? *it->second.paged : file_;
   }
 
- private:
   struct Loaded {
     std::optional<Window> window;
     std::optional<Reader> paged;  // over `window`
@@ -94,11 +103,19 @@ class UnwindBytes {
   // The first section in table order whose raw data holds `offset`, by a binary search
   // of the pieces made once: a walk of the table for every entry would cost entries x
   // sections, which a hostile file makes large.
-  const Section* section_holding(uint64_t offset) {
+  // With the piece of the file that holds `offset`, [start, end), all of which that
+  // section holds first.
+  struct Held {
+    const Section* section;
+    uint64_t start, end;
+  };
+  Held section_holding(uint64_t offset) {
     if (!indexed_) index_pieces();
     auto after = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
                                   [](uint64_t o, const Piece& p) { return o < p.start; });
-    return after == pieces_.begin() ? nullptr : std::prev(after)->section;
+    const uint64_t end = after == pieces_.end() ? UINT64_MAX : after->start;
+    if (after == pieces_.begin()) return {nullptr, 0, end};
+    return {std::prev(after)->section, std::prev(after)->start, end};
   }
 
   // The file cut where any section's raw data starts or ends; each piece names the
@@ -146,6 +163,11 @@ class UnwindBytes {
   bool indexed_ = false;
   uint64_t loadable_ = input_.size();
   std::map<const Section*, Loaded> windows_;
+  // The piece of the last lookup, [last_start_, last_start_ + last_size_), and its
+  // reader; empty at first.
+  uint64_t last_start_ = 0;
+  uint64_t last_size_ = 0;
+  const Reader* last_ = nullptr;
 };
 
 // A field of an entry of a window that holds whole entries only.
@@ -171,31 +193,36 @@ class Records {
 
   const RuntimeFunctionX64::unwind_info_t* x64(uint32_t rva, uint64_t entry_at) {
     return find(rva, entry_at, "unwind info", blocks_.x64_unwind, x64_last_,
-                [&](const Reader& file, uint64_t offset) {
-                  return decode_unwind_info(file, offset, budget_, blocks_.unwind_codes);
+                [&](const Reader& file, uint64_t offset, auto& record) {
+                  return decode_unwind_info(file, offset, budget_, blocks_.unwind_codes, record);
                 });
   }
 
   const unwind_aarch64::UnpackedFunction::xdata_t* arm64(uint32_t rva, uint64_t entry_at) {
     return find(rva, entry_at, ".xdata", blocks_.arm64_xdata, arm64_last_,
-                [&](const Reader& file, uint64_t offset) {
+                [&](const Reader& file, uint64_t offset, auto& record) {
                   return decode_xdata(file, offset, budget_, blocks_.unwind_codes,
-                                      blocks_.epilog_scopes);
+                                      blocks_.epilog_scopes, record);
                 });
   }
 
-  /// Points the records' spans into the buffers, which no longer grow.
+  /// Points the records' spans into the buffers, which no longer grow: each record's
+  /// parts follow those of the records kept before it (a table has records of one
+  /// kind only).
   void finish() {
-    auto placement = placements_.begin();
+    size_t codes_at = 0, scopes_at = 0;
     for (auto& info : blocks_.x64_unwind) {
-      info.raw_opcodes = span<uint8_t>(blocks_.unwind_codes.data() + (placement++)->codes_at,
-                                       size_t{info.count_opcodes} * 2);
+      const size_t codes = size_t{info.count_opcodes} * 2;
+      info.raw_opcodes = span<uint8_t>(blocks_.unwind_codes.data() + codes_at, codes);
+      codes_at += codes;
     }
     for (auto& x : blocks_.arm64_xdata) {
+      const size_t codes = size_t{x.code_words} * 4, scopes = x.E ? 0 : x.epilog_count;
       x.epilog_scopes = span<unwind_aarch64::UnpackedFunction::epilog_scope_t>(
-          blocks_.epilog_scopes.data() + placement->scopes_at, x.E ? 0 : x.epilog_count);
-      x.unwind_code = span<uint8_t>(blocks_.unwind_codes.data() + (placement++)->codes_at,
-                                    size_t{x.code_words} * 4);
+          blocks_.epilog_scopes.data() + scopes_at, scopes);
+      x.unwind_code = span<uint8_t>(blocks_.unwind_codes.data() + codes_at, codes);
+      codes_at += codes;
+      scopes_at += scopes;
     }
   }
 
@@ -209,29 +236,37 @@ class Records {
   template <class Record, class Decode>
   const Record* find(uint32_t rva, uint64_t entry_at, const char* what, std::deque<Record>& kept,
                      Last<Record>& last, Decode&& decode) {
-    const auto offset = binary_.rva_to_offset(rva);
+    const auto offset = rva_to_offset(rva);
     if (!offset) {
       QUOR::detail::log_debug("PE: {} RVA 0x{:x} of entry 0x{:x} outside the file", what, rva,
                               entry_at);
       return nullptr;
     }
     if (*offset != last.offset) {
-      const Placement placement{blocks_.unwind_codes.size(), blocks_.epilog_scopes.size()};
-      auto record = decode(unwind_bytes_.at(*offset), *offset);
-      last = {*offset, nullptr};
-      if (record) {
-        last.record = &kept.emplace_back(std::move(*record));
-        placements_.push_back(placement);
+      // Decoded in place, and taken back when it does not decode.
+      Record& record = kept.emplace_back();
+      last = {*offset, &record};
+      if (!decode(unwind_bytes_.at(*offset), *offset, record)) {
+        kept.pop_back();
+        last.record = nullptr;
       }
     }
     return last.record;
   }
 
+  // Binary::rva_to_offset, through the run of RVAs the last one lay in: the records
+  // of a table mostly lie in one section.
+  std::optional<uint64_t> rva_to_offset(uint32_t rva) {
+    if (rva - run_.begin >= run_.end - run_.begin) run_ = binary_.rva_run(rva);
+    if (rva - run_.begin >= run_.end - run_.begin) return std::nullopt;
+    return run_.offset + (rva - run_.begin);
+  }
+
   UnwindBytes unwind_bytes_;
   const Binary& binary_;
+  Binary::rva_run_t run_;
   Binary::exception_blocks_t& blocks_;
   DecodeBudget budget_;
-  std::vector<Placement> placements_;  // of x64_unwind's records, then of arm64_xdata's
   Last<RuntimeFunctionX64::unwind_info_t> x64_last_;
   Last<unwind_aarch64::UnpackedFunction::xdata_t> arm64_last_;
 };
@@ -314,16 +349,22 @@ Binary::exceptions_t parse_exceptions(const Source& input, const Reader& file, c
                             dir->size() / entry_size);
   }
 
-  // Sized once, so that the entries never move.
-  blocks.entries.reserve(count);
+  // Sized once, so that the entries never move; each slot is filled once, in order.
+  blocks.entries.reset(new ExceptionSlot[count]);
+  blocks.nb_entries = 0;
   Records records(input, file, binary, blocks);
-  const auto entry = arm64 ? arm64_entry : x64_entry;
-  for_each_entry(input, *start, count, entry_size, [&](const uint8_t* raw, uint64_t at) {
-    if (blocks.entries.size() == blocks.entries.capacity()) return;
-    entry(raw, at, blocks.entries.emplace_back(), records, config);
-  });
+  auto fill = [&](auto&& entry) {
+    for_each_entry(input, *start, count, entry_size, [&](const uint8_t* raw, uint64_t at) {
+      entry(raw, at, blocks.entries[blocks.nb_entries++], records, config);
+    });
+  };
+  if (arm64) {
+    fill(arm64_entry);
+  } else {
+    fill(x64_entry);
+  }
   records.finish();
-  return Binary::exceptions_t(blocks.entries.data(), blocks.entries.size());
+  return Binary::exceptions_t(blocks.entries.get(), blocks.nb_entries);
 }
 
 }  // namespace detail

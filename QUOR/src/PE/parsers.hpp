@@ -21,7 +21,7 @@ using QUOR::detail::Reader;
 
 /// How many bytes the parser may still spend on decoded unwind records. Many entries
 /// may point to the same (or overlapping) large records: each record it keeps is
-/// charged its whole cost (the record, its placement, its scopes and codes), against
+/// charged its whole cost (the record, its scopes and its codes), against
 /// a budget the size of the file, so that work and memory stay linear in the bytes
 /// the file really holds whatever the table says.
 class DecodeBudget {
@@ -37,15 +37,9 @@ class DecodeBudget {
   uint64_t remaining_;
 };
 
-/// Where a decoded record's parts start in the binary's buffers: its spans are made
-/// from it once the buffers have stopped growing.
-struct Placement {
-  uint64_t codes_at = 0;
-  uint64_t scopes_at = 0;
-};
-/// What keeping a decoded record costs besides its parts.
+/// What keeping a decoded record costs besides its parts (scopes and codes).
 template <class Record>
-inline constexpr uint64_t kRecordCost = sizeof(Record) + sizeof(Placement);
+inline constexpr uint64_t kRecordCost = sizeof(Record);
 
 class LoadConfigurationParser {
  public:
@@ -68,18 +62,17 @@ Binary::exceptions_t parse_exceptions(const QUOR::detail::Source& input, const R
                                       const Binary& binary, const ParserConfig& config,
                                       Binary::exception_blocks_t& blocks);
 
-/// The .xdata record of an unpacked ARM64 entry at file offset `offset`, its scopes
-/// and codes appended to `scopes` and `codes` (its spans stay empty); nothing, and
-/// nothing appended, when it does not lie whole in the file or the budget does not
-/// cover it.
-std::optional<unwind_aarch64::UnpackedFunction::xdata_t> decode_xdata(
-    const Reader& file, uint64_t offset, DecodeBudget& budget, std::vector<uint8_t>& codes,
-    std::vector<unwind_aarch64::UnpackedFunction::epilog_scope_t>& scopes);
+/// Decodes into `record` the .xdata record of an unpacked ARM64 entry at file offset
+/// `offset`, its scopes and codes appended to `scopes` and `codes` (its spans are made
+/// once the buffers stop growing). False, with nothing appended, when it does not lie whole in the
+/// file or the budget does not cover it.
+bool decode_xdata(const Reader& file, uint64_t offset, DecodeBudget& budget,
+                  std::vector<uint8_t>& codes,
+                  std::vector<unwind_aarch64::UnpackedFunction::epilog_scope_t>& scopes,
+                  unwind_aarch64::UnpackedFunction::xdata_t& record);
 
 /// The UNWIND_INFO record of an x86-64 entry at file offset `offset`, on the same terms.
-std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader& file,
-                                                                    uint64_t offset,
-                                                                    DecodeBudget& budget,
-                                                                    std::vector<uint8_t>& codes);
+bool decode_unwind_info(const Reader& file, uint64_t offset, DecodeBudget& budget,
+                        std::vector<uint8_t>& codes, RuntimeFunctionX64::unwind_info_t& record);
 
 }  // namespace QUOR::PE::detail

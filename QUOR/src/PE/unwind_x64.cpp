@@ -5,13 +5,10 @@
 
 namespace QUOR::PE::detail {
 
-std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader& file,
-                                                                    uint64_t offset,
-                                                                    DecodeBudget& budget,
-                                                                    std::vector<uint8_t>& codes) {
+bool decode_unwind_info(const Reader& file, uint64_t offset, DecodeBudget& budget,
+                        std::vector<uint8_t>& codes, RuntimeFunctionX64::unwind_info_t& info) {
   uint8_t head[4];
-  if (!file.read_bytes(offset, head, sizeof(head))) return std::nullopt;
-  RuntimeFunctionX64::unwind_info_t info;
+  if (!file.read_bytes(offset, head, sizeof(head))) return false;
   info.version = head[0] & 0x7;
   info.flags = static_cast<uint8_t>(head[0] >> 3);
   info.sizeof_prologue = head[1];
@@ -21,11 +18,11 @@ std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader
 
   const uint64_t codes_at = offset + 4;
   const uint64_t codes_size = uint64_t{info.count_opcodes} * 2;
-  if (!file.contains(codes_at, codes_size)) return std::nullopt;
+  if (!file.contains(codes_at, codes_size)) return false;
   if (!budget.take(kRecordCost<RuntimeFunctionX64::unwind_info_t> + codes_size)) {
     QUOR::detail::log_debug("PE: unwind info at 0x{:x} left out: unwind data exceeds the file",
                             offset);
-    return std::nullopt;
+    return false;
   }
   // What follows the codes starts on a 4-byte boundary.
   const uint64_t tail = codes_at + ((codes_size + 3) & ~uint64_t{3});
@@ -39,7 +36,7 @@ std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader
   }
   codes.resize(codes.size() + codes_size);
   file.read_bytes(codes_at, codes.data() + codes.size() - codes_size, codes_size);
-  return info;
+  return true;
 }
 
 }  // namespace QUOR::PE::detail

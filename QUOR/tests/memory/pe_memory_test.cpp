@@ -2,18 +2,14 @@
 // of entries, each of which costs its 32-byte record, and tables whose entries all
 // point to one unwind record, which is kept once. The parse may hold at most the
 // bytes of the tables it reads, 32 bytes per entry it keeps, and 1 MiB.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "PE/crafted.hpp"
+#include "PE/crafted_tables.hpp"
 #include "QUOR/PE.hpp"
 #include "common/case_name.hpp"
 #include "common/toolchain.hpp"
@@ -26,65 +22,6 @@ using namespace quor_pe_test;
 using namespace QUOR::PE;
 using quor_test::memory::kSlack;
 
-constexpr uint32_t kEntries = uint32_t{1} << 20;
-
-// `bytes` written with a hole wherever a 4 KiB block is all zeros, as a file of
-// logical size much larger than its disk blocks.
-std::string write_sparse(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const std::string path = quor_test::support::scratch_path(name);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return "";
-  constexpr size_t kBlock = 4096;
-  bool ok = ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-  for (size_t at = 0; ok && at < bytes.size(); at += kBlock) {
-    const size_t n = std::min(kBlock, bytes.size() - at);
-    const auto* block = bytes.data() + at;
-    if (std::all_of(block, block + n, [](uint8_t b) { return b == 0; })) continue;
-    ok = pwrite(fd, block, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
-  }
-  return close(fd) == 0 && ok ? path : "";
-}
-
-// An ARM64 image whose entries all point to one extended .xdata header that lists no
-// scopes and no codes, after the table.
-CraftedImage arm64_shared_xdata() {
-  CraftedImage image;
-  image.machine = 0xaa64;
-  const uint32_t xdata = 8 * kEntries;
-  for (uint32_t i = 0; i < kEntries; ++i) {
-    put32(image.data, 8 * i, 0x100000 + 4 * i);
-    put32(image.data, 8 * i + 4, DATA_RVA + xdata);  // flag 0: the record's RVA
-  }
-  put64(image.data, xdata, 0);  // both counts 0: the extended form, whose counts are 0 too
-  image.directories[3] = {DATA_RVA, 8 * kEntries};
-  return image;
-}
-
-// An ARM64 table of zeros: each entry is unpacked and points to RVA 0, the image's
-// first bytes, whose "MZ" word reads as an extended header with no scopes and no
-// codes. Written sparse, the file holds little more than its headers on disk.
-CraftedImage arm64_zero_table() {
-  CraftedImage image;
-  image.machine = 0xaa64;
-  image.data.assign(8 * size_t{kEntries}, 0);
-  image.directories[3] = {DATA_RVA, 8 * kEntries};
-  return image;
-}
-
-// An x86-64 image whose entries all point to one UNWIND_INFO record without codes.
-CraftedImage x64_shared_unwind_info() {
-  CraftedImage image;
-  const uint32_t info = 12 * kEntries;
-  for (uint32_t i = 0; i < kEntries; ++i) {
-    put32(image.data, 12 * i, 0x100000 + 16 * i);
-    put32(image.data, 12 * i + 4, 0x100000 + 16 * i + 16);
-    put32(image.data, 12 * i + 8, DATA_RVA + info);
-  }
-  put32(image.data, info, 1);  // version 1, no flags, no codes
-  image.directories[3] = {DATA_RVA, 12 * kEntries};
-  return image;
-}
-
 // Whether the entry kept the record its table points to (so that the bound is not
 // met by leaving records out).
 bool has_its_record(const ExceptionInfo& entry) {
@@ -95,23 +32,16 @@ bool has_its_record(const ExceptionInfo& entry) {
   return unpacked != nullptr && unpacked->is_extended();
 }
 
-struct SharedRecord {
-  const char* name;
-  CraftedImage (*image)();
-  bool sparse;
-};
-
-class PeSharedRecordMemory : public testing::TestWithParam<SharedRecord> {};
+class PeSharedRecordMemory : public testing::TestWithParam<CraftedTable> {};
 
 TEST_P(PeSharedRecordMemory, EntriesCostTheirTablePlus32BytesEachAndTheRecordOnce) {
-  const CraftedImage image = GetParam().image();
-  const std::string name = std::string(GetParam().name) + ".dll";
-  const std::string path = GetParam().sparse ? write_sparse(name, build(image))
-                                             : quor_test::support::write_file(name, build(image));
+  constexpr uint32_t kEntries = uint32_t{1} << 20;
+  const std::string path = write_table(GetParam(), kEntries);
   ASSERT_FALSE(path.empty());
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  const uint64_t tables = image.data.size();  // the one section: table and record
+  // The one section holds the table and the record.
+  const uint64_t tables = GetParam().image(kEntries).data.size();
 
   quor_test::memory::PeakScope scope;
   auto binary = Parser::parse(path);
@@ -128,23 +58,13 @@ TEST_P(PeSharedRecordMemory, EntriesCostTheirTablePlus32BytesEachAndTheRecordOnc
   EXPECT_LE(peak, tables + 32 * uint64_t{kEntries} + kSlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, PeSharedRecordMemory,
-    testing::Values(SharedRecord{"arm64_shared_xdata", arm64_shared_xdata, false},
-                    SharedRecord{"arm64_zero_table_sparse", arm64_zero_table, true},
-                    SharedRecord{"x64_shared_unwind_info", x64_shared_unwind_info, false}),
-    quor_test::support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Shapes, PeSharedRecordMemory, testing::ValuesIn(shared_record_tables()),
+                         quor_test::support::CaseName());
 
 TEST(PeMemory, AFullPdataCostsItsTablePlus32BytesAnEntry) {
   const uint32_t entries = uint32_t{1} << 19;  // a 4 MiB table
-  CraftedImage image;
-  image.machine = 0xaa64;
-  image.directories[3] = {DATA_RVA, 8 * entries};
-  for (uint32_t i = 0; i < entries; ++i) {
-    put32(image.data, 8 * i, DATA_RVA + 4 * i);
-    put32(image.data, 8 * i + 4, 0x00200001 | (i & 0xff) << 2);  // packed, flag 1
-  }
-  const auto path = quor_test::support::write_file("full_pdata.dll", build(image));
+  const auto path =
+      quor_test::support::write_file("full_pdata.dll", build(packed_arm64_table(entries)));
   const uint64_t table_bytes = 8 * uint64_t{entries};
 
   quor_test::memory::PeakScope scope;

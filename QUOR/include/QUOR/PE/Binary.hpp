@@ -37,7 +37,8 @@ class Binary : public QUOR::Binary {
   /// once however many entries share it; and the buffers the records' spans point
   /// into.
   struct exception_blocks_t {
-    std::vector<ExceptionSlot> entries;
+    std::unique_ptr<ExceptionSlot[]> entries;
+    size_t nb_entries = 0;
     std::deque<RuntimeFunctionX64::unwind_info_t> x64_unwind;
     std::deque<unwind_aarch64::UnpackedFunction::xdata_t> arm64_xdata;
     std::vector<uint8_t> unwind_codes;
@@ -83,6 +84,15 @@ class Binary : public QUOR::Binary {
   /// The file offset at which `rva` lies, when it lies in the headers or in a section's
   /// raw data.
   std::optional<uint64_t> rva_to_offset(uint64_t rva) const;
+  /// The RVAs around `rva` that rva_to_offset maps through the same place: [begin, end)
+  /// lies at the file offsets [offset, offset + end - begin). Empty where `rva` maps
+  /// nowhere. For callers that map many nearby RVAs.
+  struct rva_run_t {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    uint64_t offset = 0;
+  };
+  rva_run_t rva_run(uint64_t rva) const;
 
  private:
   friend class Parser;
