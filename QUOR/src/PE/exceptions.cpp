@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <new>
 #include <set>
@@ -211,19 +210,19 @@ class Records {
   /// kind only).
   void finish() {
     size_t codes_at = 0, scopes_at = 0;
-    for (auto& info : blocks_.x64_unwind) {
+    blocks_.x64_unwind.for_each([&](RuntimeFunctionX64::unwind_info_t& info) {
       const size_t codes = size_t{info.count_opcodes} * 2;
       info.raw_opcodes = span<uint8_t>(blocks_.unwind_codes.data() + codes_at, codes);
       codes_at += codes;
-    }
-    for (auto& x : blocks_.arm64_xdata) {
+    });
+    blocks_.arm64_xdata.for_each([&](unwind_aarch64::UnpackedFunction::xdata_t& x) {
       const size_t codes = size_t{x.code_words} * 4, scopes = x.E ? 0 : x.epilog_count;
       x.epilog_scopes = span<unwind_aarch64::UnpackedFunction::epilog_scope_t>(
           blocks_.epilog_scopes.data() + scopes_at, scopes);
       x.unwind_code = span<uint8_t>(blocks_.unwind_codes.data() + codes_at, codes);
       codes_at += codes;
       scopes_at += scopes;
-    }
+    });
   }
 
  private:
@@ -234,7 +233,7 @@ class Records {
   };
 
   template <class Record, class Decode>
-  const Record* find(uint32_t rva, uint64_t entry_at, const char* what, std::deque<Record>& kept,
+  const Record* find(uint32_t rva, uint64_t entry_at, const char* what, stable_list<Record>& kept,
                      Last<Record>& last, Decode&& decode) {
     const auto offset = rva_to_offset(rva);
     if (!offset) {

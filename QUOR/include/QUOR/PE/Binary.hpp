@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "QUOR/PE/unwind_aarch64/PackedFunction.hpp"
 #include "QUOR/PE/unwind_aarch64/UnpackedFunction.hpp"
 #include "QUOR/iterators.hpp"
+#include "QUOR/stable_list.hpp"
 
 namespace QUOR::PE {
 
@@ -39,8 +39,8 @@ class Binary : public QUOR::Binary {
   struct exception_blocks_t {
     std::unique_ptr<ExceptionSlot[]> entries;
     size_t nb_entries = 0;
-    std::deque<RuntimeFunctionX64::unwind_info_t> x64_unwind;
-    std::deque<unwind_aarch64::UnpackedFunction::xdata_t> arm64_xdata;
+    stable_list<RuntimeFunctionX64::unwind_info_t> x64_unwind;
+    stable_list<unwind_aarch64::UnpackedFunction::xdata_t> arm64_xdata;
     std::vector<uint8_t> unwind_codes;
     std::vector<unwind_aarch64::UnpackedFunction::epilog_scope_t> epilog_scopes;
   };
