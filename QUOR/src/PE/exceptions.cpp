@@ -179,8 +179,9 @@ uint32_t field(const uint8_t* entry, unsigned offset) {
 }
 
 // The unwind records of the entries, each decoded once: entries that point to the
-// record decoded last (a table may list one record any number of times over) share
-// it, and every record kept is charged to the budget.
+// record decoded last, by the same RVA or another that maps to the same place (a table
+// may list one record any number of times over), share it, and every record kept is
+// charged to the budget.
 class Records {
  public:
   Records(const Source& input, const Reader& file, const Binary& binary,
@@ -228,6 +229,7 @@ class Records {
  private:
   template <class Record>
   struct Last {
+    uint64_t rva = UINT64_MAX;
     uint64_t offset = UINT64_MAX;
     const Record* record = nullptr;
   };
@@ -235,16 +237,20 @@ class Records {
   template <class Record, class Decode>
   const Record* find(uint32_t rva, uint64_t entry_at, const char* what, stable_list<Record>& kept,
                      Last<Record>& last, Decode&& decode) {
+    if (rva == last.rva) return last.record;
     const auto offset = rva_to_offset(rva);
     if (!offset) {
       QUOR::detail::log_debug("PE: {} RVA 0x{:x} of entry 0x{:x} outside the file", what, rva,
                               entry_at);
+      last = {rva, UINT64_MAX, nullptr};
       return nullptr;
     }
+    last.rva = rva;
     if (*offset != last.offset) {
       // Decoded in place, and taken back when it does not decode.
       Record& record = kept.emplace_back();
-      last = {*offset, &record};
+      last.offset = *offset;
+      last.record = &record;
       if (!decode(unwind_bytes_.at(*offset), *offset, record)) {
         kept.pop_back();
         last.record = nullptr;

@@ -1,6 +1,6 @@
 // PE exception-table parse speed and memory beside their floor:
 // bin/quor_pe_bench [FILE...] [-n ROUNDS]. For each image it prints, in one run, the
-// median time of QUOR's parse and that of a plain walk (pread of the headers and of
+// median CPU time of QUOR's parse and that of a plain walk (pread of the headers and of
 // the exception directory, decoded into a flat array), their ratio, the peak resident
 // memory each adds, and the bound the parse keeps to: the tables the walk reads, 32
 // bytes an entry and 1 MiB.
@@ -15,12 +15,15 @@
 // crafted tables of the memory bounds (crafted_tables.hpp). Not part of the test run.
 #include <fcntl.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,12 +42,12 @@ namespace bench = quor_test::bench;
 
 struct Flat {
   uint32_t begin, word, unwind;
-  uint16_t codes;  // unwind code bytes read; 0 when not read
+  uint32_t codes_at;  // the entry's unwind codes in Walk::codes, after their 2-byte count
 };
 
 struct Walk {
   std::vector<Flat> entries;
-  std::vector<uint8_t> codes;  // the unwind codes of every entry, back to back
+  std::vector<uint8_t> codes;  // each record's code count (2 bytes) and codes, back to back
   uint64_t table_bytes = 0;
   uint64_t section_bytes = 0;  // of the sections read for unwind records
 };
@@ -121,8 +124,8 @@ bool plain_walk(const std::string& path, bool with_unwind, Walk& walk) {
   }
   walk.table_bytes = dir_size;
   walk.section_bytes = 0;
-  walk.entries.clear();
   walk.codes.clear();
+  walk.entries.clear();
   walk.entries.reserve(dir_size / entry_size);
   std::map<const RawSection*, std::vector<uint8_t>> loaded;
   // The bytes of the section that `rva` lies in, read once; null outside every one.
@@ -138,17 +141,29 @@ bool plain_walk(const std::string& path, bool with_unwind, Walk& walk) {
     at = rva - s->va;
     return &data;
   };
-  auto keep_codes = [&](const std::vector<uint8_t>& data, size_t from, size_t count) {
+  // The codes of the record at `from`, kept once for the entries that point to it in a
+  // row (as the parse keeps a record once): their place in walk.codes.
+  uint32_t last_rva = 0, last_at = UINT32_MAX;
+  auto keep_codes = [&](uint32_t rva, const std::vector<uint8_t>& data, size_t from,
+                        size_t count) -> uint32_t {
     const size_t end = std::min(data.size(), from + count);
-    if (from < end) walk.codes.insert(walk.codes.end(), data.begin() + from, data.begin() + end);
-    return static_cast<uint16_t>(from < end ? end - from : 0);
+    const size_t kept = from < end ? end - from : 0;
+    last_rva = rva;
+    last_at = static_cast<uint32_t>(walk.codes.size());
+    walk.codes.push_back(static_cast<uint8_t>(kept));
+    walk.codes.push_back(static_cast<uint8_t>(kept >> 8));
+    if (kept != 0) walk.codes.insert(walk.codes.end(), data.begin() + from, data.begin() + end);
+    return last_at;
   };
   for (size_t at = 0; at + entry_size <= bytes.size(); at += entry_size) {
-    Flat e{u32(&bytes[at]), u32(&bytes[at + 4]), arm64 ? 0 : u32(&bytes[at + 8]), 0};
+    Flat e{u32(&bytes[at]), u32(&bytes[at + 4]), arm64 ? 0 : u32(&bytes[at + 8]), UINT32_MAX};
     size_t info = 0;
-    if (records == Records::x64_unwind && e.unwind != 0 && (e.unwind & 1) == 0) {
+    const uint32_t record = records == Records::x64_unwind ? e.unwind : e.word;
+    if (records != Records::none && record == last_rva && last_at != UINT32_MAX) {
+      e.codes_at = last_at;  // the record of the entry before
+    } else if (records == Records::x64_unwind && e.unwind != 0 && (e.unwind & 1) == 0) {
       if (const auto* data = data_at(e.unwind, info); data && info + 4 <= data->size()) {
-        e.codes = keep_codes(*data, info + 4, 2 * size_t{(*data)[info + 2]});
+        e.codes_at = keep_codes(e.unwind, *data, info + 4, 2 * size_t{(*data)[info + 2]});
       }
     } else if (records == Records::arm64_xdata && (e.word & 3) == 0) {
       if (const auto* data = data_at(e.word, info); data && info + 4 <= data->size()) {
@@ -162,7 +177,7 @@ bool plain_walk(const std::string& path, bool with_unwind, Walk& walk) {
           from += 4;
         }
         if ((header >> 21 & 1) != 0) scopes = 0;  // E: one epilog, no scopes
-        e.codes = keep_codes(*data, from + 4 * size_t{scopes}, 4 * size_t{words});
+        e.codes_at = keep_codes(e.word, *data, from + 4 * size_t{scopes}, 4 * size_t{words});
       }
     }
     walk.entries.push_back(e);
@@ -234,21 +249,52 @@ std::vector<Image> default_images() {
   return images;
 }
 
+// The CPU time this thread has used, in milliseconds: unlike wall time, it does not
+// count the time the thread waits while other processes of a loaded machine run.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The median CPU times of `a` and `b` in milliseconds, taken in turns so that both see
+// the same state of the machine, each repeated within a turn so that a turn of `b`
+// lasts about 2 ms.
+std::pair<double, double> paired_median_ms(int rounds, const std::function<void()>& a,
+                                           const std::function<void()>& b) {
+  auto time = [](const std::function<void()>& call, int repeat) {
+    const double start = thread_cpu_ms();
+    for (int i = 0; i < repeat; ++i) call();
+    return (thread_cpu_ms() - start) / repeat;
+  };
+  const double once = time(b, 3);
+  const int repeat = once > 0 ? std::max(1, static_cast<int>(2.0 / once)) : 1;
+  std::vector<double> as, bs;
+  for (int r = 0; r < std::max(rounds, 1); ++r) {
+    bs.push_back(time(b, repeat));
+    as.push_back(time(a, repeat));
+  }
+  std::sort(as.begin(), as.end());
+  std::sort(bs.begin(), bs.end());
+  return {as[as.size() / 2], bs[bs.size() / 2]};
+}
+
 void measure(const Image& image, bool with_unwind, const bench::Options& options) {
   QUOR::PE::ParserConfig config = QUOR::PE::ParserConfig::all();
   config.parse_x64_unwind_info = with_unwind;
   Walk walk;
   if (!plain_walk(image.path, with_unwind, walk)) return;
   size_t entries = 0;
-  const double parse_ms = bench::median_ms(options.rounds, [&] {
-    auto binary = QUOR::PE::Parser::parse(image.path, config);
-    entries = binary ? binary->exceptions().size() : 0;
-  });
-  // Each walk makes its array anew, as each parse makes its entries.
-  const double walk_ms = bench::median_ms(options.rounds, [&] {
-    Walk fresh;
-    plain_walk(image.path, with_unwind, fresh);
-  });
+  const auto [parse_ms, walk_ms] = paired_median_ms(
+      options.rounds,
+      [&] {
+        auto binary = QUOR::PE::Parser::parse(image.path, config);
+        entries = binary ? binary->exceptions().size() : 0;
+      },
+      [&] {
+        Walk fresh;  // each walk makes its array anew, as each parse makes its entries
+        plain_walk(image.path, with_unwind, fresh);
+      });
   std::unique_ptr<QUOR::PE::Binary> kept;
   const long long parse_rss =
       bench::peak_rss_added([&] { kept = QUOR::PE::Parser::parse(image.path, config); });
