@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "PE/parsers.hpp"
@@ -234,10 +235,18 @@ class Records {
     const Record* record = nullptr;
   };
 
+  // The record at `rva`: the last one again (the common case, kept small enough to
+  // inline) or another, looked up and decoded.
   template <class Record, class Decode>
   const Record* find(uint32_t rva, uint64_t entry_at, const char* what, stable_list<Record>& kept,
                      Last<Record>& last, Decode&& decode) {
     if (rva == last.rva) return last.record;
+    return find_other(rva, entry_at, what, kept, last, std::forward<Decode>(decode));
+  }
+
+  template <class Record, class Decode>
+  const Record* find_other(uint32_t rva, uint64_t entry_at, const char* what,
+                           stable_list<Record>& kept, Last<Record>& last, Decode&& decode) {
     const auto offset = rva_to_offset(rva);
     if (!offset) {
       QUOR::detail::log_debug("PE: {} RVA 0x{:x} of entry 0x{:x} outside the file", what, rva,
@@ -281,11 +290,11 @@ class Records {
 void x64_entry(const uint8_t* raw, uint64_t at, ExceptionSlot& slot, Records& records,
                const ParserConfig& config) {
   const uint32_t unwind = field(raw, 8);
-  auto* entry = new (slot.bytes)
-      RuntimeFunctionX64(field(raw, 0), field(raw, 4), unwind, static_cast<uint32_t>(at));
   // An odd unwind RVA points to another entry rather than to an UNWIND_INFO record.
-  if (!config.parse_x64_unwind_info || unwind == 0 || (unwind & 1) != 0) return;
-  entry->set_unwind_info(records.x64(unwind, at));
+  const bool has_record = config.parse_x64_unwind_info && unwind != 0 && (unwind & 1) == 0;
+  new (slot.bytes)
+      RuntimeFunctionX64(field(raw, 0), field(raw, 4), unwind, static_cast<uint32_t>(at),
+                         has_record ? records.x64(unwind, at) : nullptr);
 }
 
 void arm64_entry(const uint8_t* raw, uint64_t at, ExceptionSlot& slot, Records& records,
@@ -299,10 +308,11 @@ void arm64_entry(const uint8_t* raw, uint64_t at, ExceptionSlot& slot, Records& 
       new (slot.bytes) unwind_aarch64::PackedFunction(begin, offset, word);
       return;
     case Flag::RESERVED: new (slot.bytes) RuntimeFunctionAArch64(begin, offset, word); return;
-    case Flag::UNPACKED: break;
+    case Flag::UNPACKED:
+      new (slot.bytes) unwind_aarch64::UnpackedFunction(
+          begin, offset, word, config.parse_arm64_xdata ? records.arm64(word, at) : nullptr);
+      return;
   }
-  auto* entry = new (slot.bytes) unwind_aarch64::UnpackedFunction(begin, offset, word);
-  if (config.parse_arm64_xdata) entry->set_xdata(records.arm64(word, at));
 }
 
 // Calls visit(entry, at) for each entry of the table (its bytes and its file offset),

@@ -38,8 +38,12 @@ class RuntimeFunctionX64 : public ExceptionInfo {
     std::optional<chained_t> chained;
   };
 
-  RuntimeFunctionX64(uint32_t rva_start, uint32_t rva_end, uint32_t unwind_rva, uint32_t offset)
-      : ExceptionInfo(FORM::X86_64, rva_start, offset, rva_end, unwind_rva) {}
+  /// With its decoded record, which lives as long as the entry, or none.
+  RuntimeFunctionX64(uint32_t rva_start, uint32_t rva_end, uint32_t unwind_rva, uint32_t offset,
+                     const unwind_info_t* info = nullptr)
+      : ExceptionInfo(FORM::X86_64, rva_start, offset, rva_end, unwind_rva) {
+    unwind_ = info;
+  }
 
   uint32_t rva_start() const { return rva(); }
   uint32_t rva_end() const { return word1_; }
@@ -49,8 +53,6 @@ class RuntimeFunctionX64 : public ExceptionInfo {
 
   /// The decoded UNWIND_INFO, or null when it was not decoded.
   const unwind_info_t* unwind_info() const { return static_cast<const unwind_info_t*>(unwind_); }
-  /// Attaches a record that lives as long as the entry.
-  void set_unwind_info(const unwind_info_t* info) { unwind_ = info; }
 };
 
 }  // namespace QUOR::PE

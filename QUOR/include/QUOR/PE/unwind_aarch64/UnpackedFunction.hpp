@@ -39,12 +39,12 @@ class UnpackedFunction : public RuntimeFunctionAArch64 {
     uint64_t exception_handler_offset = 0;  // 0 when X is clear
   };
 
-  UnpackedFunction(uint32_t rva, uint32_t offset, uint32_t xdata_rva)
-      : RuntimeFunctionAArch64(FORM::ARM64_UNPACKED, rva, offset, xdata_rva, 0) {}
-  /// Attaches a decoded record that lives as long as the entry; the entry takes its
-  /// function length.
-  void set_xdata(const xdata_t* xdata) {
-    word2_ = xdata != nullptr ? xdata->function_length : 0;
+  /// With its decoded record, which lives as long as the entry, or none; the entry
+  /// takes the record's function length.
+  UnpackedFunction(uint32_t rva, uint32_t offset, uint32_t xdata_rva,
+                   const xdata_t* xdata = nullptr)
+      : RuntimeFunctionAArch64(FORM::ARM64_UNPACKED, rva, offset, xdata_rva,
+                               xdata != nullptr ? xdata->function_length : 0) {
     unwind_ = xdata;
   }
 
