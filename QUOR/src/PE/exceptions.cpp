@@ -244,9 +244,11 @@ class Records {
     return find_other(rva, entry_at, what, kept, last, std::forward<Decode>(decode));
   }
 
+  // Out of line, so that the common case stays small where it is inlined.
   template <class Record, class Decode>
-  const Record* find_other(uint32_t rva, uint64_t entry_at, const char* what,
-                           stable_list<Record>& kept, Last<Record>& last, Decode&& decode) {
+  [[gnu::noinline]] const Record* find_other(uint32_t rva, uint64_t entry_at, const char* what,
+                                             stable_list<Record>& kept, Last<Record>& last,
+                                             Decode&& decode) {
     const auto offset = rva_to_offset(rva);
     if (!offset) {
       QUOR::detail::log_debug("PE: {} RVA 0x{:x} of entry 0x{:x} outside the file", what, rva,
@@ -373,10 +375,12 @@ Binary::exceptions_t parse_exceptions(const Source& input, const Reader& file, c
       entry(raw, at, blocks.entries[blocks.nb_entries++], records, config);
     });
   };
+  // Through lambdas, which the compiler inlines into the walk, unlike a function
+  // passed by reference.
   if (arm64) {
-    fill(arm64_entry);
+    fill([](auto&&... args) { arm64_entry(args...); });
   } else {
-    fill(x64_entry);
+    fill([](auto&&... args) { x64_entry(args...); });
   }
   records.finish();
   return Binary::exceptions_t(blocks.entries.get(), blocks.nb_entries);
