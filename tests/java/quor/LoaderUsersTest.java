@@ -128,7 +128,7 @@ class LoaderUsersTest {
 
     List<String> swap = new ArrayList<>(Accounts.as(other, group));
     swap.addAll(List.of(System.getProperty("quor.test.exchange"), cache.toString(),
-        theirs.toString(), "300"));
+        theirs.toString(), "600"));
     Path swapOutput = java.nio.file.Files.createTempFile(base, "swap", ".txt");
     Process swapper = new ProcessBuilder(swap).redirectErrorStream(true)
                           .redirectOutput(swapOutput.toFile())
@@ -143,8 +143,9 @@ class LoaderUsersTest {
       for (Future<FreshJvm.Run> run : started) {
         runs.add(run.get(300, TimeUnit.SECONDS));
       }
-      assertTrue(swapper.isAlive(),
-          "the other user stopped swapping: " + java.nio.file.Files.readString(swapOutput));
+      // Still swapping, or ended by its own time bound.
+      assertTrue(swapper.isAlive() || swapper.exitValue() == 0,
+          "the other user could not swap: " + java.nio.file.Files.readString(swapOutput));
     } finally {
       pool.shutdownNow();
       swapper.destroyForcibly();

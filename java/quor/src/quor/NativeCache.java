@@ -433,8 +433,8 @@ final class NativeCache {
 
   private void removeUnheld(Path folder) {
     try {
-      Unix attributes = unix(folder);
-      if (!attributes.isDirectory() || attributes.uid() != uid()) {
+      if (!Files.isDirectory(folder, LinkOption.NOFOLLOW_LINKS)
+          || (posix && unix(folder).uid() != uid())) {
         return;
       }
       Path lockFile = folder.resolve(LOCK);
@@ -451,8 +451,13 @@ final class NativeCache {
             }
           }
         }
-        Files.delete(lockFile);
+        try {
+          Files.delete(lockFile); // while locked, so that no JVM takes the folder meanwhile
+        } catch (IOException e) {
+          // Windows deletes no open file: below, once closed
+        }
       }
+      Files.deleteIfExists(lockFile);
       Files.delete(folder);
     } catch (IOException | RuntimeException e) {
       // held meanwhile, or holding something of the user's: left as it is
