@@ -14,8 +14,9 @@ import java.util.Locale;
  * <p>Where the bridge comes from, first match wins: the file the system property
  * {@code quor.jni.path} names; the folders of {@code java.library.path}; the jar's own
  * resources {@code quor/native/<os>-<arch>/}, extracted once to a per-user cache
- * folder (see {@link NativeCache}). On Windows QUOR.dll is loaded from the bridge's
- * folder first, as Windows does not look there for a DLL's dependencies.
+ * folder (see {@link NativeCache}), or to its next place when it does not load from
+ * one. On Windows QUOR.dll is loaded from the bridge's folder first, as Windows does
+ * not look there for a DLL's dependencies.
  *
  * <p>Threads may make their first use of the bridge at the same time, each through a
  * different class. No lock of ours is held while the bridge loads, and the bridge's
