@@ -130,9 +130,10 @@ class LoaderUsersTest {
     swap.addAll(List.of(System.getProperty("quor.test.exchange"), cache.toString(),
         theirs.toString(), "600"));
     Path swapOutput = java.nio.file.Files.createTempFile(base, "swap", ".txt");
-    Process swapper = new ProcessBuilder(swap).redirectErrorStream(true)
-                          .redirectOutput(swapOutput.toFile())
-                          .start();
+    ProcessBuilder swapping =
+        new ProcessBuilder(swap).redirectErrorStream(true).redirectOutput(swapOutput.toFile());
+    swapping.environment().remove("LD_PRELOAD"); // a sanitized JVM's runtime is not for it
+    Process swapper = swapping.start();
     List<FreshJvm.Run> runs = new ArrayList<>();
     ExecutorService pool = Executors.newFixedThreadPool(AT_ONCE);
     try {
