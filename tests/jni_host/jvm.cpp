@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -211,6 +213,7 @@ bool decode_modified_utf8(const char* bytes, std::u16string& out) {
 
 }  // namespace
 
+// The host converts text itself, not through the bridge's conversions: it checks them.
 std::u16string utf16_of(std::string_view utf8) {
   std::u16string out;
   for (size_t i = 0; i < utf8.size();) {
@@ -775,30 +778,29 @@ static_assert(kInvokeSlots * sizeof(void*) == sizeof(JNIInvokeInterface_),
 std::array<const char*, kNativeSlots> native_slot_names;
 std::array<const char*, kInvokeSlots> invoke_slot_names;
 
-template <size_t kSlot>
-void JNICALL native_trap() {
-  trap("JNIEnv", native_slot_names[kSlot]);
-}
-template <size_t kSlot>
-void JNICALL invoke_trap() {
-  trap("JavaVM", invoke_slot_names[kSlot]);
-}
-
 using Trap = void(JNICALL*)();
+constexpr char kNativeInterface[] = "JNIEnv";
+constexpr char kInvokeInterface[] = "JavaVM";
 
-template <size_t... kSlots>
-std::array<Trap, sizeof...(kSlots)> native_traps(std::index_sequence<kSlots...>) {
-  return {&native_trap<kSlots>...};
-}
-template <size_t... kSlots>
-std::array<Trap, sizeof...(kSlots)> invoke_traps(std::index_sequence<kSlots...>) {
-  return {&invoke_trap<kSlots>...};
+template <const auto& kNames, const char* kTable, size_t kSlot>
+void JNICALL trap_of_slot() {
+  trap(kTable, kNames[kSlot]);
 }
 
-template <class Table, size_t N>
-void fill_with_traps(Table& table, const std::array<Trap, N>& traps) {
-  static_assert(sizeof(Table) == N * sizeof(Trap), "one trap per slot");
-  std::memcpy(&table, traps.data(), sizeof(Table));
+template <const auto& kNames, const char* kTable, size_t... kSlots>
+std::array<Trap, sizeof...(kSlots)> traps(std::index_sequence<kSlots...>) {
+  return {&trap_of_slot<kNames, kTable, kSlots>...};
+}
+
+/// A table with the trap of its slot in every slot.
+template <class Table, const auto& kNames, const char* kTable>
+Table trapped_table() {
+  constexpr size_t kSlots = std::tuple_size_v<std::remove_reference_t<decltype(kNames)>>;
+  static_assert(sizeof(Table) == kSlots * sizeof(Trap), "one trap per slot");
+  const auto all = traps<kNames, kTable>(std::make_index_sequence<kSlots>());
+  Table table;
+  std::memcpy(&table, all.data(), sizeof(Table));
+  return table;
 }
 
 JNINativeInterface_ make_native_table() {
@@ -806,8 +808,7 @@ JNINativeInterface_ make_native_table() {
   native_slot_names[offsetof(JNINativeInterface_, name) / sizeof(void*)] = #name;
   JNI_HOST_NATIVE_SLOTS(JNI_HOST_NAME)
 #undef JNI_HOST_NAME
-  JNINativeInterface_ table;
-  fill_with_traps(table, native_traps(std::make_index_sequence<kNativeSlots>()));
+  auto table = trapped_table<JNINativeInterface_, native_slot_names, kNativeInterface>();
   table.FindClass = &FindClass;
   table.ExceptionCheck = &ExceptionCheck;
   table.ExceptionClear = &ExceptionClear;
@@ -846,8 +847,7 @@ JNIInvokeInterface_ make_invoke_table() {
   invoke_slot_names[offsetof(JNIInvokeInterface_, name) / sizeof(void*)] = #name;
   JNI_HOST_INVOKE_SLOTS(JNI_HOST_NAME)
 #undef JNI_HOST_NAME
-  JNIInvokeInterface_ table;
-  fill_with_traps(table, invoke_traps(std::make_index_sequence<kInvokeSlots>()));
+  auto table = trapped_table<JNIInvokeInterface_, invoke_slot_names, kInvokeInterface>();
   table.GetEnv = &GetEnv;
   table.AttachCurrentThread = &AttachCurrentThread;
   table.AttachCurrentThreadAsDaemon = &AttachCurrentThreadAsDaemon;
@@ -941,6 +941,7 @@ Object* enum_constant(const HostClass* cls, const std::string& name, int ordinal
   return constant;
 }
 
+// Like utf16_of, the host's own conversion: it checks the bridge's.
 std::string utf8_of(const std::u16string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -1041,7 +1042,8 @@ bool trap_slot(const std::string& name) {
   host();
   for (size_t slot = 0; slot < kNativeSlots; ++slot) {
     if (name != native_slot_names[slot]) continue;
-    const Trap trap = native_traps(std::make_index_sequence<kNativeSlots>())[slot];
+    const Trap trap =
+        traps<native_slot_names, kNativeInterface>(std::make_index_sequence<kNativeSlots>())[slot];
     std::memcpy(reinterpret_cast<char*>(&native_table()) + slot * sizeof(Trap), &trap, sizeof trap);
     return true;
   }

@@ -156,40 +156,40 @@ void test_formats(const std::vector<std::string>& paths) {
   }
 }
 
-// Every parser on every file: what parses is explored, each part destroyed before
-// its owner, the owner destroyed twice.
-void parse_all(const std::vector<std::string>& paths) {
-  say("== parses, parts destroyed first");
+// Calls every parser on every file, and `visit` with each object parsed.
+template <class Visit>
+void parse_each(const std::vector<std::string>& paths, Visit&& visit) {
   for (const std::string& path : paths) {
     for (const Row* row : statics_with("(Ljava/lang/String;)L", ";")) {
       Object* parsed = wrapper_in(call_row(*row, nullptr, {object(new_string(path))}));
-      if (parsed == nullptr) continue;
-      explore(parsed);
-      destroy(parsed);
-      destroy(parsed);
+      if (parsed != nullptr) visit(parsed);
     }
   }
+}
+
+// What parses is explored, each part destroyed before its owner, the owner twice.
+void parse_all(const std::vector<std::string>& paths) {
+  say("== parses, parts destroyed first");
+  parse_each(paths, [](Object* parsed) {
+    explore(parsed);
+    destroy(parsed);
+    destroy(parsed);
+  });
 }
 
 // Each parse again: its parts taken, then the owner destroyed before them.
 void destroy_owners_first(const std::vector<std::string>& paths) {
   say("== parses, owner destroyed first");
-  for (const std::string& path : paths) {
-    for (const Row* row : statics_with("(Ljava/lang/String;)L", ";")) {
-      Object* parsed = wrapper_in(call_row(*row, nullptr, {object(new_string(path))}));
-      if (parsed == nullptr) continue;
-      std::vector<Object*> parts;
-      for (const Row& getter : rows()) {
-        if (getter.signature.rfind("()L", 0) != 0 &&
-            getter.signature.rfind("()Ljava/util/Optional;", 0) != 0)
-          continue;
-        if (is_static_native(getter) || !is_instance(parsed, find_class(getter.cls))) continue;
-        if (Object* part = wrapper_in(call_row(getter, parsed, {}))) parts.push_back(part);
-      }
-      destroy(parsed);
-      for (Object* part : parts) destroy(part);
+  parse_each(paths, [](Object* parsed) {
+    std::vector<Object*> parts;
+    for (const Row& getter : rows()) {
+      if (getter.signature.rfind("()L", 0) != 0 || is_static_native(getter)) continue;
+      if (!is_instance(parsed, find_class(getter.cls))) continue;
+      if (Object* part = wrapper_in(call_row(getter, parsed, {}))) parts.push_back(part);
     }
-  }
+    destroy(parsed);
+    for (Object* part : parts) destroy(part);
+  });
 }
 
 Object* range(jlong start, jlong end) {
