@@ -77,6 +77,7 @@ Object* class_loader = nullptr;
 std::map<const HostClass*, Object*> empty_optionals;
 
 thread_local ThreadState* current_thread = nullptr;
+constexpr size_t kLocalCapacity = 16;
 
 std::set<std::string>& missing_classes() {
   static std::set<std::string> names;
@@ -173,6 +174,11 @@ jobject make_ref(Object* object, bool global) {
     size_t live = 0;
     for (const Ref* r : frame) live += r->live ? 1 : 0;
     if (live > peak_local_count) peak_local_count = live;
+    // The JNI guarantees a native 16 local references without EnsureLocalCapacity,
+    // which the bridge never calls: more means a loop that keeps its references.
+    if (live == kLocalCapacity + 1) {
+      fault("more than " + std::to_string(kLocalCapacity) + " local references alive in one call");
+    }
   }
   return reinterpret_cast<jobject>(ref);
 }
