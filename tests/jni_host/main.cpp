@@ -1,6 +1,7 @@
 // jni_host: runs the bridge without a JVM, on Linux and (built with mingw, under
 // Wine) on Windows, and prints one dump of everything it did, which the tests hold
-// to the other platform's dump and to what a real JVM registers.
+// to the other platform's dump and to what a real JVM registers. A test tool, not a
+// JVM: it implements no more of JNI than the bridge calls (see jvm.hpp).
 //
 //   jni_host --rows BRIDGE                 the rows JNI_OnLoad registers, in order
 //   jni_host BRIDGE FILES OUT NAME...      the whole drive: the files FILES/NAME...,
