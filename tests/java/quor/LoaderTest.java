@@ -285,16 +285,16 @@ class LoaderTest {
     FreshJvm.Run run = jvm.run();
     if (!temporaryNoexecToo) {
       assertParsedElf(run);
-      assertReportedOnce(run, "/" + BRIDGE + " does not load: ");
+      assertReportedOnce(run, " do not load: " + mount + "/cache/");
       return;
     }
     assertEquals(1, run.status(), run.out());
     String error = run.err();
     assertTrue(error.startsWith("quor: cannot load the native bridge: quor: cannot load the natives"
-                   + " of linux-x86_64 from any place: the cache cannot be used: " + mount
-                   + "/cache/"),
+                   + " of linux-x86_64 from any place: the cache cannot be used: the natives in "
+                   + mount + "/cache/"),
         error);
-    assertTrue(error.contains("; a temporary folder cannot be used: " + mount + "/tmp/quor-jni-"),
-        error);
+    String temporary = "; a temporary folder cannot be used: the natives in " + mount + "/tmp/";
+    assertTrue(error.contains(temporary + "quor-jni-"), error);
   }
 }

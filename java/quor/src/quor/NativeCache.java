@@ -130,14 +130,22 @@ final class NativeCache {
     if (message.contains("already loaded in another classloader")) {
       throw error;
     }
-    // The JVM's message may name the file, more than once.
-    while (message.startsWith(failed + ": ")) {
-      message = message.substring(failed.toString().length() + 2);
-    }
-    refusals.add(places.get(next - 1).name() + " cannot be used: " + failed
-        + " does not load: " + message);
+    refusals.add(places.get(next - 1).name() + " cannot be used: the natives in "
+        + failed.getParent() + " do not load: " + withoutRepeat(message));
     release();
     return bridge();
+  }
+
+  /** The JVM's message, which names the file that did not load, named once. */
+  private static String withoutRepeat(String message) {
+    int end = message.indexOf(": ");
+    if (end > 0) {
+      String file = message.substring(0, end + 2);
+      if (message.startsWith(file + file)) {
+        return message.substring(file.length());
+      }
+    }
+    return message;
   }
 
   /**
