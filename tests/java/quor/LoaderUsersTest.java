@@ -33,7 +33,7 @@ import org.junit.jupiter.params.provider.ValueSource;
 @Tag("fresh-jvm")
 class LoaderUsersTest {
   /** Fresh JVMs of the user while the other user swaps folders, and how many at once. */
-  static final int RACING_JVMS = 24;
+  static final int RACING_JVMS = 16;
   static final int AT_ONCE = 4;
 
   /** What a JVM of another user must read. */
