@@ -2,14 +2,13 @@ package quor.cli;
 
 import java.lang.reflect.Method;
 import java.util.ArrayList;
-import java.util.Arrays;
-import java.util.Comparator;
 import java.util.List;
 import java.util.Map;
 import java.util.Optional;
 import java.util.OptionalInt;
 import java.util.OptionalLong;
 import java.util.TreeMap;
+import java.util.regex.Pattern;
 import quor.cli.report.Report;
 import quor.pe.CHPEMetadata;
 import quor.pe.CHPEMetadataARM64;
@@ -62,7 +61,7 @@ final class PeInspector implements FormatInspector {
     }
   }
 
-  /** Every field the structure holds, by its getter's name, then its two records. */
+  /** Every field the structure holds, in the structure's order, then its two records. */
   private static Report loadConfiguration(LoadConfiguration lc) {
     Report out = fields(lc, LoadConfiguration.class);
     lc.getCodeIntegrity().ifPresent(ci -> {
@@ -86,39 +85,73 @@ final class PeInspector implements FormatInspector {
 
   /**
    * The values of {@code type}'s own getters of numbers on {@code target}, named after
-   * the getters ("getGuardFlags": "guard flags"), in name order; absent optional values
-   * are left out.
+   * the getters ("getGuardFlags": "guard flags"), in the order of the structure's
+   * fields; absent optional values are left out. Sizes, counts, versions and the like
+   * are decimal, the other fields (addresses, offsets, flags) hexadecimal.
    */
   private static Report fields(Object target, Class<?> type) {
     Report out = new Report();
-    Method[] getters = type.getDeclaredMethods();
-    Arrays.sort(getters, Comparator.comparing(Method::getName));
-    for (Method m : getters) {
-      if (m.getParameterCount() != 0 || !m.getName().matches("(get|set)[A-Z].*")) continue;
+    for (Method m : inFieldOrder(type)) {
       Object value;
       try {
         value = m.invoke(target);
       } catch (ReflectiveOperationException e) {
         throw new IllegalStateException(e);
       }
+      OptionalLong number = unsigned(value);
+      if (number == null || number.isEmpty()) continue;
       String name = label(m.getName());
-      if (value instanceof Short s) {
-        out.address(name, Short.toUnsignedLong(s));
-      } else if (value instanceof Integer i) {
-        out.address(name, Integer.toUnsignedLong(i));
-      } else if (value instanceof Long l) {
-        out.address(name, l);
-      } else if (value instanceof OptionalLong l && l.isPresent()) {
-        out.address(name, l.getAsLong());
-      } else if (value instanceof OptionalInt i && i.isPresent()) {
-        out.address(name, Integer.toUnsignedLong(i.getAsInt()));
+      if (DECIMAL.matcher(name).find()) {
+        out.number(name, number.getAsLong());
+      } else {
+        out.address(name, number.getAsLong());
       }
     }
     return out;
   }
 
+  /** Labels of the fields that hold an amount rather than an address or bits. */
+  private static final Pattern DECIMAL =
+      Pattern.compile("(size|count|version|threshold|timeout|timedatestamp|catalog)$");
+
+  /** The getters of numbers of {@code type} in field order; any the list lacks after them, by name. */
+  private static List<Method> inFieldOrder(Class<?> type) {
+    Map<String, Method> getters = new TreeMap<>();
+    for (Method m : type.getDeclaredMethods()) {
+      if (m.getParameterCount() == 0 && m.getName().matches("(get|set)[A-Z].*")
+          && isNumber(m.getReturnType())) {
+        getters.put(m.getName(), m);
+      }
+    }
+    List<Method> ordered = new ArrayList<>();
+    for (String name : FieldOrder.of(type.getSimpleName())) {
+      Method m = getters.remove(name);
+      if (m != null) ordered.add(m);
+    }
+    ordered.addAll(getters.values());
+    return ordered;
+  }
+
+  private static boolean isNumber(Class<?> type) {
+    return type == short.class || type == int.class || type == long.class
+        || type == OptionalLong.class || type == OptionalInt.class;
+  }
+
+  /** The getter's value as an unsigned number, empty when absent; null for no number. */
+  private static OptionalLong unsigned(Object value) {
+    if (value instanceof Short s) return OptionalLong.of(Short.toUnsignedLong(s));
+    if (value instanceof Integer i) return OptionalLong.of(Integer.toUnsignedLong(i));
+    if (value instanceof Long l) return OptionalLong.of(l);
+    if (value instanceof OptionalLong l) return l;
+    if (value instanceof OptionalInt i) {
+      return i.isPresent() ? OptionalLong.of(Integer.toUnsignedLong(i.getAsInt()))
+                           : OptionalLong.empty();
+    }
+    return null;
+  }
+
   /** "getGuardCfFunctionTable" as "guard cf function table", "getSEHandlerTable" as "se handler table". */
-  private static String label(String getter) {
+  static String label(String getter) {
     String words = getter.startsWith("get") ? getter.substring(3) : getter;
     return words.replaceAll("([a-z0-9])([A-Z])", "$1 $2")
         .replaceAll("([A-Z])([A-Z][a-z])", "$1 $2")

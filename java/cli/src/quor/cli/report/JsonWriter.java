@@ -54,7 +54,7 @@ public final class JsonWriter {
       if (value instanceof Report.Text text) {
         value(text.text());
       } else if (value instanceof Report.Number number) {
-        value(number.number());
+        raw(Long.toUnsignedString(number.number()));
       } else if (value instanceof Report.Address address) {
         value("0x" + Long.toHexString(address.address()));
       } else if (value instanceof Report.Flag flag) {

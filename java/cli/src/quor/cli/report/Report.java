@@ -19,6 +19,7 @@ public final class Report {
 
   public record Text(String text) implements Value {}
 
+  /** An unsigned 64-bit count, size or version, shown in decimal. */
   public record Number(long number) implements Value {}
 
   /** An unsigned 64-bit address or offset, shown in hexadecimal. */
