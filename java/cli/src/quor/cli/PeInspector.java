@@ -102,7 +102,7 @@ final class PeInspector implements FormatInspector {
       if (number == null || number.isEmpty()) continue;
       String name = label(m.getName());
       if (DECIMAL.matcher(name).find()) {
-        out.number(name, number.getAsLong());
+        out.unsigned(name, number.getAsLong());
       } else {
         out.address(name, number.getAsLong());
       }

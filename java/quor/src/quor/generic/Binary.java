@@ -32,6 +32,7 @@ public abstract class Binary implements AutoCloseable {
 
   protected Binary(long impl) {
     this.impl = impl;
+    quor.Cleanup.track(this, impl);
   }
 
   /** The address the image prefers to be loaded at (unsigned). */

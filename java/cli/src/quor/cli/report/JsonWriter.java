@@ -54,6 +54,8 @@ public final class JsonWriter {
       if (value instanceof Report.Text text) {
         value(text.text());
       } else if (value instanceof Report.Number number) {
+        value(number.number());
+      } else if (value instanceof Report.Unsigned number) {
         raw(Long.toUnsignedString(number.number()));
       } else if (value instanceof Report.Address address) {
         value("0x" + Long.toHexString(address.address()));

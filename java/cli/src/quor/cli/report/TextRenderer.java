@@ -50,6 +50,9 @@ public final class TextRenderer {
       return text.text();
     }
     if (value instanceof Report.Number number) {
+      return Long.toString(number.number());
+    }
+    if (value instanceof Report.Unsigned number) {
       return Long.toUnsignedString(number.number());
     }
     if (value instanceof Report.Address address) {
