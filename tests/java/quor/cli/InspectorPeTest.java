@@ -94,11 +94,15 @@ class InspectorPeTest {
     List<String> text = lines(InspectorTest.run("info", path).out());
     String json = InspectorTest.run("info", "--json", path).out();
     List<String> structure = namesUnder(text, "  load configuration:", "    ");
-    assertEquals(expectedOrder("lc", structure),
-        structure.subList(0, structure.size() - 2)); // then its two records
-    assertEquals(List.of("code integrity", "chpe metadata"),
-        structure.subList(structure.size() - 2, structure.size()));
-    assertTrue(structure.size() > 40, structure.toString());
+    List<String> numbers = new ArrayList<>(structure);
+    numbers.removeAll(List.of("code integrity", "chpe metadata"));
+    assertEquals(expectedOrder("lc", numbers), numbers);
+    assertTrue(numbers.size() > 40, structure.toString());
+    // Each record where the structure has it: code integrity after the guard flags, the
+    // metadata after the pointer that leads to it.
+    assertEquals(structure.indexOf("guard flags") + 1, structure.indexOf("code integrity"));
+    assertEquals(
+        structure.indexOf("chpe metadata pointer") + 1, structure.indexOf("chpe metadata"));
     List<String> keys = jsonKeys(json, "load_configuration");
     assertEquals(structure.stream().map(n -> n.replace(' ', '_')).toList(), keys);
 

@@ -7,7 +7,10 @@ import java.util.Map;
 import java.util.Optional;
 import java.util.OptionalInt;
 import java.util.OptionalLong;
+import java.util.Set;
 import java.util.TreeMap;
+import java.util.TreeSet;
+import java.util.function.Consumer;
 import java.util.regex.Pattern;
 import quor.cli.report.Report;
 import quor.pe.CHPEMetadata;
@@ -61,46 +64,62 @@ final class PeInspector implements FormatInspector {
     }
   }
 
-  /** Every field the structure holds, in the structure's order, then its two records. */
+  /**
+   * Every field the structure holds, in the structure's order, with its two records
+   * where the field list puts them: the code-integrity record in its place, the CHPE
+   * metadata right after the pointer that leads to it.
+   */
   private static Report loadConfiguration(LoadConfiguration lc) {
-    Report out = fields(lc, LoadConfiguration.class);
-    lc.getCodeIntegrity().ifPresent(ci -> {
-      try (CodeIntegrity record = ci) {
-        out.child("code integrity", fields(record, CodeIntegrity.class));
-      }
-    });
-    lc.getCHPEMetadata().ifPresent(metadata -> {
-      try (CHPEMetadata m = metadata) {
-        Report chpe = new Report()
-                          .text("kind", m instanceof CHPEMetadataARM64 ? "ARM64" : "x86")
-                          .number("version", Integer.toUnsignedLong(m.getVersion()));
-        if (m instanceof CHPEMetadataARM64) {
-          chpe.include(fields(m, CHPEMetadataARM64.class));
-        }
-        out.child("chpe metadata", chpe);
-      }
-    });
-    return out;
+    Map<String, Consumer<Report>> records = Map.of(
+        "getCodeIntegrity", out -> lc.getCodeIntegrity().ifPresent(ci -> {
+          try (CodeIntegrity record = ci) {
+            out.child("code integrity", fields(record, CodeIntegrity.class, Map.of()));
+          }
+        }),
+        "getCHPEMetadata", out -> lc.getCHPEMetadata().ifPresent(metadata -> {
+          try (CHPEMetadata m = metadata) {
+            out.child("chpe metadata", chpeMetadata(m));
+          }
+        }));
+    return fields(lc, LoadConfiguration.class, records);
+  }
+
+  private static Report chpeMetadata(CHPEMetadata m) {
+    Report chpe = new Report()
+                      .text("kind", m instanceof CHPEMetadataARM64 ? "ARM64" : "x86")
+                      .number("version", Integer.toUnsignedLong(m.getVersion()));
+    if (m instanceof CHPEMetadataARM64) {
+      chpe.include(fields(m, CHPEMetadataARM64.class, Map.of()));
+    }
+    return chpe;
   }
 
   /**
    * The values of {@code type}'s own getters of numbers on {@code target}, named after
    * the getters ("getGuardFlags": "guard flags"), in the order of the structure's
-   * fields; absent optional values are left out. Sizes, counts, versions and the like
+   * fields, with {@code records} adding the nested records at the places of their
+   * getters; absent optional values are left out. Sizes, counts, versions and the like
    * are decimal, the other fields (addresses, offsets, flags) hexadecimal.
    */
-  private static Report fields(Object target, Class<?> type) {
+  private static Report fields(Object target, Class<?> type, Map<String, Consumer<Report>> records) {
     Report out = new Report();
-    for (Method m : inFieldOrder(type)) {
+    for (String getter : inFieldOrder(type)) {
+      Consumer<Report> record = records.get(getter);
+      if (record != null) {
+        record.accept(out);
+        continue;
+      }
       Object value;
       try {
-        value = m.invoke(target);
+        value = type.getDeclaredMethod(getter).invoke(target);
+      } catch (NoSuchMethodException e) {
+        continue; // a field the Java class does not read
       } catch (ReflectiveOperationException e) {
         throw new IllegalStateException(e);
       }
       OptionalLong number = unsigned(value);
       if (number == null || number.isEmpty()) continue;
-      String name = label(m.getName());
+      String name = label(getter);
       if (DECIMAL.matcher(name).find()) {
         out.unsigned(name, number.getAsLong());
       } else {
@@ -114,21 +133,20 @@ final class PeInspector implements FormatInspector {
   private static final Pattern DECIMAL =
       Pattern.compile("(size|count|version|threshold|timeout|timedatestamp|catalog)$");
 
-  /** The getters of numbers of {@code type} in field order; any the list lacks after them, by name. */
-  private static List<Method> inFieldOrder(Class<?> type) {
-    Map<String, Method> getters = new TreeMap<>();
+  /**
+   * The getters of {@code type} in field order: those the field list names, then any
+   * other getter of a number it lacks, by name.
+   */
+  private static List<String> inFieldOrder(Class<?> type) {
+    List<String> ordered = new ArrayList<>(FieldOrder.of(type.getSimpleName()));
+    Set<String> others = new TreeSet<>();
     for (Method m : type.getDeclaredMethods()) {
       if (m.getParameterCount() == 0 && m.getName().matches("(get|set)[A-Z].*")
-          && isNumber(m.getReturnType())) {
-        getters.put(m.getName(), m);
+          && isNumber(m.getReturnType()) && !ordered.contains(m.getName())) {
+        others.add(m.getName());
       }
     }
-    List<Method> ordered = new ArrayList<>();
-    for (String name : FieldOrder.of(type.getSimpleName())) {
-      Method m = getters.remove(name);
-      if (m != null) ordered.add(m);
-    }
-    ordered.addAll(getters.values());
+    ordered.addAll(others);
     return ordered;
   }
 
