@@ -19,7 +19,6 @@ struct Entry {
   const char* name;
   jobject owner;  // a global reference, or null
   uint64_t token;
-  bool claimed;
 };
 
 /// Every handle a Java object holds, by address. A lock of its own, held only to look
@@ -35,6 +34,15 @@ Registry& registry() {
   return *instance;
 }
 
+/// The handle this thread tracked last, with its token: the constructor of its Java
+/// object runs next on this same thread and claims it without a look-up.
+struct LastTracked {
+  const void* handle;
+  uint64_t token;
+};
+constinit thread_local LastTracked last_tracked
+    __attribute__((tls_model("initial-exec"))) = {nullptr, 0};
+
 void drop(jobject owner) {
   if (owner != nullptr) jni::JniEnv::GetEnv()->DeleteGlobalRef(owner);
 }
@@ -46,16 +54,18 @@ void track(void* handle, Release release, const char* name, jobject owner) {
   jobject global = owner ? jni::JniEnv::GetEnv()->NewGlobalRef(owner) : nullptr;
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  auto [it, added] =
-      r.entries.try_emplace(handle, Entry{release, name, global, ++r.last_token, false});
+  const uint64_t token = ++r.last_token;
+  auto [it, added] = r.entries.try_emplace(handle, Entry{release, name, global, token});
   if (!added) {  // a handle of that address that was never forgotten: not ours to keep
     drop(it->second.owner);
-    it->second = Entry{release, name, global, r.last_token, false};
+    it->second = Entry{release, name, global, token};
   }
+  last_tracked = {handle, token};
 }
 
 void forget(const void* handle) {
   if (handle == nullptr) return;
+  if (last_tracked.handle == handle) last_tracked = {nullptr, 0};
   jobject owner = nullptr;
   {
     Registry& r = registry();
@@ -69,12 +79,12 @@ void forget(const void* handle) {
 }
 
 uint64_t claim(const void* handle) {
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  auto it = r.entries.find(handle);
-  if (it == r.entries.end() || it->second.claimed) return 0;
-  it->second.claimed = true;
-  return it->second.token;
+  // Only the constructor new_object_with_handle runs, on the thread that tracked the
+  // handle, right after: anyone else gets 0, so no second action is ever registered.
+  if (handle == nullptr || last_tracked.handle != handle) return 0;
+  const uint64_t token = last_tracked.token;
+  last_tracked = {nullptr, 0};
+  return token;
 }
 
 void release(void* handle, uint64_t token) {

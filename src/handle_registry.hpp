@@ -29,7 +29,7 @@ void track(void* handle, Release release, const char* name, jobject owner);
 /// handle made later at the same address is not mistaken for it.
 void forget(const void* handle);
 
-/// The token of a tracked handle not claimed yet, which is then claimed; 0 otherwise.
+/// The token of the handle this thread tracked last, once; 0 for any other handle.
 uint64_t claim(const void* handle);
 
 /// Frees `handle` when it is still tracked under `token`; otherwise does nothing.
