@@ -3,6 +3,7 @@
 // pointing to one unwind record, and a full table of packed entries. Shared by the
 // memory bounds (tests/memory) and quor_pe_bench.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct CraftedTable {
   /// Written with holes where the image is all zeros.
   bool sparse;
 };
+/// How a test that takes a table as its parameter names it.
+inline void PrintTo(const CraftedTable& table, std::ostream* os) { *os << table.name; }
 
 /// ARM64 entries sharing one extended .xdata header with no scopes and no codes; the
 /// same shape as a table of zeros written sparse (each entry points to RVA 0, whose
