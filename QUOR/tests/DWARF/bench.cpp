@@ -1,7 +1,8 @@
 // Times Editor::write on many functions (each with 3 parameters and 2 stack
 // variables) beside the disk's floor for the same bytes, measured in the same run
 // and folder: 1 MiB positioned writes to a new file and one fsync. Reports both,
-// their ratio, and the memory the write takes beside the memory of the built model:
+// their ratio, and the memory the write takes beside the memory of the built model
+// (each write and each floor makes a new file):
 //   quor_dwarf_bench [functions...]        (default: 100000 1000000)
 // Each count runs in a child process of its own, so that each peak is its own; the
 // write and the floor take turns, 3 times each, and each figure is the median.
@@ -114,6 +115,9 @@ void run(long count, const std::string& path) {
 
   std::vector<double> write_s, write_cpu_s, floor_s;
   for (int round = 0; round < 3; ++round) {
+    // Each write makes a new file, as the floor does: freeing the file it would
+    // replace is the file system's work, not the write's.
+    std::filesystem::remove(path);
     const double cpu_before = cpu_seconds();
     start = std::chrono::steady_clock::now();
     if (!editor->write(path)) {
