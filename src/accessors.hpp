@@ -275,7 +275,7 @@ struct Query<Handle, kMethod, J, std::tuple<P...>> {
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
         [object](auto&... a) ->
-        typename Result::type { return Result::from(std::invoke(kMethod, *object, a...)); },
+        typename Result::type { return Result::from(((*object).*kMethod)(a...)); },
         [] { return Result::absent(); }, args...);
   }
 };
@@ -291,7 +291,7 @@ struct Setter<Handle, kMethod, std::tuple<P...>> {
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
         [object, self](auto&... a) {
-          std::invoke(kMethod, *object, a...);
+          ((*object).*kMethod)(a...);
           return self;
         },
         [self] { return self; }, args...);
