@@ -5,13 +5,13 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.nio.file.Path;
-import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
+import quor.testing.ChildJvm;
 import quor.testing.EndlessDwarfWrite;
 
 /**
@@ -26,19 +26,8 @@ class DwarfWriteInterruptedTest {
   void aJvmEndingDuringAWriteLeavesNoTemporary(String how) throws Exception {
     Path folder = Files.work("interrupted-write-" + how);
     Path log = folder.resolveSibling("interrupted-write-" + how + ".log");
-    List<String> command = new ArrayList<>();
-    command.add(Path.of(System.getProperty("java.home"), "bin", "java").toString());
-    command.add("-Xcheck:jni");
-    for (String name : System.getProperties().stringPropertyNames()) {
-      if (name.startsWith("quor.")) {
-        command.add("-D" + name + "=" + System.getProperty(name));
-      }
-    }
-    command.add("-cp");
-    command.add(System.getProperty("quor.test.classpath"));
-    command.add(EndlessDwarfWrite.class.getName());
-    command.add(folder.toString());
-    command.add(how.equals("exit") ? "exit" : "wait");
+    List<String> command = ChildJvm.command(List.of(), EndlessDwarfWrite.class,
+        folder.toString(), how.equals("exit") ? "exit" : "wait");
     Process p = new ProcessBuilder(command).redirectErrorStream(true)
         .redirectOutput(log.toFile()).start();
     try {
