@@ -30,12 +30,10 @@ class Utils {
   static jobject jni_get_version(JNIEnv* env, jclass cls);
 
   static inline const auto NATIVE_METHODS =
-      natives(static_native<"isExtended", "()Z", &Utils::jni_is_extended>(),
-              static_native<"getExtendedVersionInfo", "()Ljava/lang/String;",
-                            &Utils::jni_get_extended_version_info>(),
-              static_native<"getExtendedVersion", "()Lquor/Utils$Version;",
-                            &Utils::jni_get_extended_version>(),
-              static_native<"getVersion", "()Lquor/Utils$Version;", &Utils::jni_get_version>());
+      natives(static_native<"isExtended", &Utils::jni_is_extended>(),
+              static_native<"getExtendedVersionInfo", &Utils::jni_get_extended_version_info>(),
+              static_native<"getExtendedVersion", &Utils::jni_get_extended_version, Version()>(),
+              static_native<"getVersion", &Utils::jni_get_version, Version()>());
 };
 
 }  // namespace quor_jni

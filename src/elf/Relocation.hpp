@@ -17,7 +17,7 @@ class Relocation {
   static bool register_natives(JNIEnv* env);
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::elf

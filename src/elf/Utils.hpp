@@ -14,8 +14,7 @@ class Utils {
   static bool register_natives(JNIEnv* env);
   static jboolean jni_is_elf(JNIEnv* env, jclass cls, jstring path);
 
-  static inline const auto NATIVE_METHODS =
-      natives(static_native<"isELF", "(Ljava/lang/String;)Z", &Utils::jni_is_elf>());
+  static inline const auto NATIVE_METHODS = natives(static_native<"isELF", &Utils::jni_is_elf>());
 };
 
 }  // namespace quor_jni::elf

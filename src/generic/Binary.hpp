@@ -24,10 +24,9 @@ class Binary {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getImageBase", "()J", jni_get_imagebase>(),
-              native<"offsetToVirtualAddress", "(JJ)Ljava/util/OptionalLong;",
-                     jni_offset_to_virtual_address>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getImageBase", jni_get_imagebase>(),
+              native<"offsetToVirtualAddress", jni_offset_to_virtual_address>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::generic

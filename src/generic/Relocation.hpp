@@ -24,8 +24,8 @@ class Relocation {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getAddress", "()J", jni_get_address>(),
-              native<"getSize", "()I", jni_get_size>(), native<"destroy", "()V", jni_destroy>());
+      natives(native<"getAddress", jni_get_address>(), native<"getSize", jni_get_size>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::generic

@@ -30,10 +30,7 @@ class FatBinary {
 
     static bool register_natives(JNIEnv* env);
 
-    static inline const auto NATIVE_METHODS =
-        natives(native<"hasNext", "()Z", &Walk::jni_has_next>(),
-                native<"next", "()Lquor/macho/Binary;", &Walk::jni_next>(),
-                native<"destroy", "()V", &Walk::jni_destroy>());
+    static inline const auto NATIVE_METHODS = Walk::table();
   };
 
   static bool register_natives(JNIEnv* env);
@@ -43,10 +40,9 @@ class FatBinary {
       getter<Handle, &QUOR::MachO::FatBinary::binaries, Iterator::Walk>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(
-      static_native<"parse", "(Ljava/lang/String;)Lquor/macho/FatBinary;", &FatBinary::jni_parse>(),
-      native<"iterator", "()Lquor/macho/FatBinary$Iterator;", jni_iterator>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"parse", &FatBinary::jni_parse, FatBinary(jstring)>(),
+              native<"iterator", jni_iterator>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::macho

@@ -31,10 +31,8 @@ class Header {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getCpuType", "()Lquor/macho/Header$CpuType;", jni_get_cpu_type>(),
-              native<"getFileType", "()Lquor/macho/Header$FileType;", jni_get_file_type>(),
-              native<"getCpuSubType", "()I", jni_get_cpu_sub_type>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getCpuType", jni_get_cpu_type>(), native<"getFileType", jni_get_file_type>(),
+              native<"getCpuSubType", jni_get_cpu_sub_type>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::macho

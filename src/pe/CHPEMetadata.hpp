@@ -25,8 +25,8 @@ class CHPEMetadata {
   static constexpr auto jni_get_version = getter<Handle, &QUOR::PE::CHPEMetadata::version, jint>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(native<"getVersion", "()I", jni_get_version>(),
-                                                    native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getVersion", jni_get_version>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

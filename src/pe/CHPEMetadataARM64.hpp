@@ -24,9 +24,9 @@ class CHPEMetadataARM64 {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
-#define QUOR_PE_CHPE_ARM64_FIELD(name, java, fn) native<java, "()I", fn>(),
+#define QUOR_PE_CHPE_ARM64_FIELD(name, java, fn) native<java, fn>(),
 #include "QUOR/PE/CHPEMetadataARM64.def"
-      native<"destroy", "()V", jni_destroy>());
+      native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

@@ -16,7 +16,7 @@ class CHPEMetadataX86 {
   static bool register_natives(JNIEnv* env);
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

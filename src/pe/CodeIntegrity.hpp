@@ -27,10 +27,9 @@ class CodeIntegrity {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
-#define QUOR_PE_CI_FIELD(name, pe_name, java, fn, offset, width) \
-  native<java, getter_signature<plain_java_t<width, width>>, fn>(),
+#define QUOR_PE_CI_FIELD(name, pe_name, java, fn, offset, width) native<java, fn>(),
 #include "QUOR/PE/CodeIntegrity.def"
-      native<"destroy", "()V", jni_destroy>());
+      native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

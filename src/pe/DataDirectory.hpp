@@ -23,8 +23,8 @@ class DataDirectory {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getRVA", "()I", jni_get_rva>(), native<"getSize", "()I", jni_get_size>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getRVA", jni_get_rva>(), native<"getSize", jni_get_size>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

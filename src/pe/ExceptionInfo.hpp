@@ -28,8 +28,8 @@ class ExceptionInfo {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getRVA", "()I", jni_get_rva>(), native<"getOffset", "()I", jni_get_offset>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getRVA", jni_get_rva>(), native<"getOffset", jni_get_offset>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

@@ -38,15 +38,12 @@ class LoadConfiguration {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
-#define QUOR_PE_LC_PLAIN(name, pe_name, java, fn, o32, w32, o64, w64) \
-  native<java, getter_signature<plain_java_t<w32, w64>>, fn>(),
-#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, fn, o32, w32, o64, w64) \
-  native<java, getter_signature<optional_java_t<w32, w64>>, fn>(),
-#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, fn, o32, o64) \
-  native<java, "()Ljava/util/Optional;", fn>(),
-#define QUOR_PE_LC_CHPE_METADATA(name, java, fn) native<java, "()Ljava/util/Optional;", fn>(),
+#define QUOR_PE_LC_PLAIN(name, pe_name, java, fn, o32, w32, o64, w64) native<java, fn>(),
+#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, fn, o32, w32, o64, w64) native<java, fn>(),
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, fn, o32, o64) native<java, fn>(),
+#define QUOR_PE_LC_CHPE_METADATA(name, java, fn) native<java, fn>(),
 #include "QUOR/PE/LoadConfiguration.def"
-      native<"destroy", "()V", jni_destroy>());
+      native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

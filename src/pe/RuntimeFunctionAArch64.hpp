@@ -22,8 +22,8 @@ class RuntimeFunctionAArch64 {
       getter<Handle, &QUOR::PE::RuntimeFunctionAArch64::length, jlong>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(native<"getLength", "()J", jni_get_length>(),
-                                                    native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getLength", jni_get_length>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

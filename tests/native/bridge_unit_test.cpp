@@ -166,11 +166,13 @@ struct Handle {
 template <>
 struct quor_jni::java_argument<accessor_test::Failing> {
   using type = jint;
+  using in_java = jint;
   static std::optional<accessor_test::Failing> from(JNIEnv*, jint) { return std::nullopt; }
 };
 template <>
 struct quor_jni::java_argument<accessor_test::Counted> {
   using type = jint;
+  using in_java = jint;
   static std::optional<accessor_test::Counted> from(JNIEnv*, jint) {
     ++accessor_test::counted_conversions;
     return accessor_test::Counted{};
