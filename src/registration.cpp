@@ -60,10 +60,7 @@ bool register_table(JNIEnv* env, jclass cls, const char* name, const JNINativeMe
 
 }  // namespace detail
 
-bool log_registered(const char* name) {
-  logging::debug("'{}' registered", name);
-  return true;
-}
+void log_registered(const char* name) { logging::debug("'{}' registered", name); }
 
 void unregister_all(JNIEnv* env) {
   for (jclass cls : registered_classes()) env->UnregisterNatives(cls);

@@ -21,8 +21,6 @@ class Editor {
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   static jobject jni_for_binary(JNIEnv* env, jclass cls, jobject binary);
   static constexpr auto jni_create_compilation_unit =
       query<Handle, &QUOR::dwarf::Editor::create_compilation_unit, Owned<editor::CompilationUnit>>;

@@ -24,12 +24,8 @@ class Binary {
     using Walk =
         Iterator<RelocationsIterator, QUOR::ELF::Binary::it_relocations, Relocation, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
     static inline const auto NATIVE_METHODS = Walk::table();
   };
-
-  static bool register_natives(JNIEnv* env);
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_get_relocations =

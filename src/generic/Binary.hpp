@@ -16,8 +16,6 @@ class Binary {
   static constexpr jni::Class kClass{"quor/generic/Binary", jni::Field{"impl", "J"}};
   using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;
   static constexpr auto jni_offset_to_virtual_address =
       query<Handle, &QUOR::Binary::offset_to_virtual_address, java::util::OptionalLong>;

@@ -16,8 +16,6 @@ class Relocation {
   static constexpr jni::Class kClass{"quor/generic/Relocation", jni::Field{"impl", "J"}};
   using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;
   /// The low 32 bits of QUOR's size.
   static constexpr auto jni_get_size = getter<Handle, &QUOR::Relocation::size, jint>;

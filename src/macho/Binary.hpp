@@ -17,8 +17,6 @@ class Binary {
   static constexpr jni::Class kClass{"quor/macho/Binary", jni::Constructor{"(J)V"}};
   using Handle = generic::Binary::Handle;
 
-  static bool register_natives(JNIEnv* env);
-
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   /// header() has a const twin: this picks the one a borrowing handle holds.
   static constexpr QUOR::MachO::Header& (QUOR::MachO::Binary::*kHeader)() =

@@ -28,12 +28,8 @@ class FatBinary {
                                        jni::Field{"impl", "J"}};
     using Walk = quor_jni::Iterator<Iterator, QUOR::MachO::FatBinary::it_binaries, Binary, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
     static inline const auto NATIVE_METHODS = Walk::table();
   };
-
-  static bool register_natives(JNIEnv* env);
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_iterator =

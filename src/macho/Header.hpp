@@ -20,8 +20,6 @@ class Header {
   using CpuType = JNIEnum<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
   using FileType = JNIEnum<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_get_cpu_type = getter<Handle, &QUOR::MachO::Header::cpu_type, CpuType>;
   static constexpr auto jni_get_file_type =
       getter<Handle, &QUOR::MachO::Header::file_type, FileType>;

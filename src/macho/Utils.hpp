@@ -11,7 +11,6 @@ class Utils {
  public:
   static constexpr jni::Class kClass{"quor/macho/Utils"};
 
-  static bool register_natives(JNIEnv* env);
   static jboolean jni_is_macho(JNIEnv* env, jclass cls, jstring path);
   static jboolean jni_is_fat(JNIEnv* env, jclass cls, jstring path);
 

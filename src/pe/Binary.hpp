@@ -28,12 +28,8 @@ class Binary {
     using Walk =
         Iterator<ExceptionsIterator, QUOR::PE::Binary::it_exceptions, ExceptionInfo, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
     static inline const auto NATIVE_METHODS = Walk::table();
   };
-
-  static bool register_natives(JNIEnv* env);
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_get_load_configuration =

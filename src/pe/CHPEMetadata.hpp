@@ -16,8 +16,6 @@ class CHPEMetadata {
   static constexpr jni::Class kClass{"quor/pe/CHPEMetadata", jni::Field{"impl", "J"}};
   using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   /// A new object of the Java class of the metadata's kind (x86 or ARM64), borrowing
   /// it; null for a kind no class fits.
   static jobject wrap(QUOR::PE::CHPEMetadata& metadata);

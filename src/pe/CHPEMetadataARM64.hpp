@@ -16,8 +16,6 @@ class CHPEMetadataARM64 {
   static constexpr jni::Class kClass{"quor/pe/CHPEMetadataARM64", jni::Constructor{"(J)V"}};
   using Handle = CHPEMetadata::Handle;
 
-  static bool register_natives(JNIEnv* env);
-
 #define QUOR_PE_CHPE_ARM64_FIELD(name, java, fn) \
   static constexpr auto fn = getter<Handle, &QUOR::PE::CHPEMetadataARM64::name, jint>;
 #include "QUOR/PE/CHPEMetadataARM64.def"

@@ -18,8 +18,6 @@ class CodeIntegrity {
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
 #define QUOR_PE_CI_FIELD(name, pe_name, java, fn, offset, width) \
   static constexpr auto fn =                                     \
       getter<Handle, &QUOR::PE::CodeIntegrity::name, plain_java_t<width, width>>;

@@ -16,8 +16,6 @@ class DataDirectory {
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::DataDirectory::RVA, jint>;
   static constexpr auto jni_get_size = getter<Handle, &QUOR::PE::DataDirectory::size, jint>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;

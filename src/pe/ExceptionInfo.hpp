@@ -16,8 +16,6 @@ class ExceptionInfo {
   static constexpr jni::Class kClass{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}};
   using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   /// A new object of the Java class that fits the entry: RuntimeFunctionX64 for an
   /// x86-64 entry, UnpackedFunction (flag 0) or PackedFunction (flags 1 and 2) for an
   /// ARM64 one; null for any other, such as the reserved flag 3.

@@ -24,8 +24,6 @@ class LoadConfiguration {
   using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, "impl">;
   using Library = QUOR::PE::LoadConfiguration;
 
-  static bool register_natives(JNIEnv* env);
-
 #define QUOR_PE_LC_PLAIN(name, pe_name, java, fn, o32, w32, o64, w64) \
   static constexpr auto fn = getter<Handle, &Library::name, plain_java_t<w32, w64>>;
 #define QUOR_PE_LC_OPTIONAL(name, pe_name, java, fn, o32, w32, o64, w64) \

@@ -15,8 +15,6 @@ class RuntimeFunctionAArch64 {
   static constexpr jni::Class kClass{"quor/pe/RuntimeFunctionAArch64"};
   using Handle = ExceptionInfo::Handle;
 
-  static bool register_natives(JNIEnv* env);
-
   /// Zero-extended: 0 to 4294967295.
   static constexpr auto jni_get_length =
       getter<Handle, &QUOR::PE::RuntimeFunctionAArch64::length, jlong>;

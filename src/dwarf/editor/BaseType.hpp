@@ -16,7 +16,6 @@ class BaseType : public TypeKindNatives {
   struct Encoding {
     static constexpr jni::Class kClass{"quor/dwarf/editor/BaseType$Encoding"};
   };
-  static bool register_natives(JNIEnv* env);
 };
 
 }  // namespace quor_jni::dwarf::editor

@@ -31,8 +31,6 @@ class CompilationUnit {
       JNI<CompilationUnit, std::unique_ptr<QUOR::dwarf::editor::CompilationUnit>, "impl">;
   using Library = QUOR::dwarf::editor::CompilationUnit;
 
-  static bool register_natives(JNIEnv* env);
-
   static void jni_set_producer(JNIEnv* env, jobject self, jstring producer);
   static constexpr auto jni_create_function =
       query<Handle, &Library::create_function, Owned<Function>>;

@@ -21,12 +21,8 @@ class EnumType : public TypeKindNatives {
                                        jni::Field{"impl", "J"}};
     using Handle = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };
-
-  static bool register_natives(JNIEnv* env);
 
   /// The Java long's 64 bits are the unsigned size.
   static constexpr auto jni_set_size = setter<EnumType, &QUOR::dwarf::editor::EnumType::set_size>;

@@ -31,8 +31,6 @@ class Function {
     static constexpr const auto& kClass = kPartClass;
     using Handle = JNI<Added, std::unique_ptr<Part>, "impl">;
 
-    static bool register_natives(JNIEnv* env) { return register_class<Added>(env); }
-
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };
   static constexpr jni::Class kParameterClass{"quor/dwarf/editor/Function$Parameter",
@@ -51,8 +49,6 @@ class Function {
     static constexpr jni::Class kClass{"quor/dwarf/editor/Function$Range", jni::Field{"start", "J"},
                                        jni::Field{"end", "J"}};
   };
-
-  static bool register_natives(JNIEnv* env);
 
   static constexpr auto jni_set_address = setter<Function, &Library::set_address>;
   static constexpr auto jni_set_low_high = setter<Function, &Library::set_low_high>;

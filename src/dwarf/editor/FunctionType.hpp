@@ -23,12 +23,8 @@ class FunctionType : public TypeKindNatives {
     using Handle =
         JNI<Parameter, std::unique_ptr<QUOR::dwarf::editor::FunctionType::Parameter>, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };
-
-  static bool register_natives(JNIEnv* env);
 
   static constexpr auto jni_set_return_type =
       setter<FunctionType, &QUOR::dwarf::editor::FunctionType::set_return_type>;

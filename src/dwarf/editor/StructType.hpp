@@ -30,8 +30,6 @@ class StructType : public TypeKindNatives {
     static constexpr jni::Class kClass{"quor/dwarf/editor/StructType$Type"};
   };
 
-  static bool register_natives(JNIEnv* env);
-
   /// The Java int is sign-extended: -1 is a size of 2^64 - 1.
   static jobject jni_set_size(JNIEnv* env, jobject self, jint size);
   static jobject jni_add_member(JNIEnv* env, jobject self, jstring name, jobject type,

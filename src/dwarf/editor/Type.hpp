@@ -23,8 +23,6 @@ class Type {
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   /// Defined beside PointerType, whose objects it makes.
   static jobject jni_get_pointer_to(JNIEnv* env, jobject self);
   static constexpr auto jni_destroy = &Handle::jni_destroy;

@@ -21,8 +21,6 @@ class Variable {
   using Handle = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, "impl">;
   using Library = QUOR::dwarf::editor::Variable;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_set_addr = setter<Variable, &Library::set_addr>;
   /// The Java long's 64 bits: -8 reaches the library as 0xFFFFFFFFFFFFFFF8.
   static constexpr auto jni_set_stack_offset = setter<Variable, &Library::set_stack_offset>;

@@ -16,8 +16,6 @@ class UnpackedFunction {
   using Handle = ExceptionInfo::Handle;
   using Library = QUOR::PE::unwind_aarch64::UnpackedFunction;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_is_extended = getter<Handle, &Library::is_extended, jboolean>;
   static constexpr auto jni_get_xdata_rva = getter<Handle, &Library::xdata_rva, jint>;
   static constexpr auto jni_get_unwind_code_offset =
