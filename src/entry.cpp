@@ -5,9 +5,9 @@
 
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
-#include "logging/setup.hpp"
 #include "registered_classes.hpp"
 #include "registration.hpp"
+#include "sink/setup.hpp"
 
 namespace quor_jni {
 namespace {

@@ -169,7 +169,8 @@ TEST(WithMsg, RegistrationWasLogged) {
   EXPECT_TRUE(has_record(main_env(), "debug", "'quor/Utils' registered"));
 }
 
-TEST(WithoutMsg, LoggingOutsideGhidraDropsRecordsAndLeavesNoException) {
+TEST(WithoutMsg, LoggingOutsideGhidraLeavesNoException) {
+  // The records go to System.Logger "quor" (LoggingWithoutMsgTest reads them).
   JNIEnv* env = main_env();
   QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, "nobody listens");
   EXPECT_FALSE(env->ExceptionCheck());

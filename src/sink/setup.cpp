@@ -1,4 +1,4 @@
-#include "logging/setup.hpp"
+#include "sink/setup.hpp"
 
 #include <spdlog/details/registry.h>
 #include <spdlog/logger.h>
@@ -8,15 +8,10 @@
 #include <mutex>
 
 #include "QUOR/logging.hpp"
-#include "logging/ghidra_sink.hpp"
 #include "logging/log.hpp"
+#include "sink/ghidra_sink.hpp"
 
 namespace quor_jni::logging {
-
-void set_level(QUOR::logging::LEVEL level) {
-  detail::level.store(level, std::memory_order_relaxed);
-  QUOR::logging::named::set_level(kLoggerName, level);
-}
 
 void setup() {
   auto sink = std::make_shared<spdlog::sinks::ghidra_sink<std::mutex>>(kLoggerName, true);

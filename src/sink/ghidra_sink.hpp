@@ -1,6 +1,7 @@
 #pragma once
 // An spdlog sink that hands every record to Ghidra's message facility
-// (ghidra.util.Msg), on the thread that logs.
+// (ghidra.util.Msg), on the thread that logs; to the JDK's System.Logger "quor" where
+// there is no Msg.
 #include <fmt/format.h>
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/base_sink.h>
@@ -11,9 +12,10 @@
 
 namespace quor_jni::logging {
 /// Calls the ghidra.util.Msg method for spdlog level `level` with `originator` and
-/// `text`. Drops the record when there is no such method, when Msg cannot be found
-/// (outside Ghidra) or when the thread has a Java exception pending.
-void forward_to_ghidra(int level, std::string_view originator, std::string_view text);
+/// `text`; without Msg on the class path (outside Ghidra), logs `text` through
+/// System.getLogger("quor"). Drops the record when the thread has a Java exception
+/// pending, for an unknown level, or when the JVM cannot take it.
+void forward_to_java(int level, std::string_view originator, std::string_view text);
 }  // namespace quor_jni::logging
 
 namespace spdlog::sinks {
@@ -37,7 +39,7 @@ class ghidra_sink final : public base_sink<Mutex> {
     text.push_back('\0');
     // Ghidra gets the text up to its first NUL, as a C string would be read.
     std::string_view cut(text.data());
-    quor_jni::logging::forward_to_ghidra(static_cast<int>(msg.level), originator_, cut);
+    quor_jni::logging::forward_to_java(static_cast<int>(msg.level), originator_, cut);
   }
 
   void flush_() override {}

@@ -1,9 +1,12 @@
 #include <jni.h>
 
+#include <atomic>
+
 #include "java/string.hpp"
 #include "jni/jni.hpp"
-#include "logging/Msg.hpp"
-#include "logging/ghidra_sink.hpp"
+#include "sink/Msg.hpp"
+#include "sink/ghidra_sink.hpp"
+#include "sink/system_logger.hpp"
 
 namespace quor_jni::logging {
 namespace {
@@ -23,9 +26,29 @@ jmethodID method_for_level(int level) {
   }
 }
 
+enum class Channel { kUnknown, kMsg, kSystemLogger };
+
+// Where records go, decided by the first one: ghidra.util.Msg when the bridge's class
+// loader has it, else System.Logger. Decided once, so that a JVM without Msg does not
+// look for it again on every record.
+std::atomic<Channel> channel{Channel::kUnknown};
+
+jclass msg_class(JNIEnv* env) {
+  Channel seen = channel.load(std::memory_order_acquire);
+  if (seen == Channel::kSystemLogger) return nullptr;
+  jclass msg = jni::ClassRef<Msg::kClass>();
+  if (msg == nullptr) {
+    env->ExceptionClear();
+    channel.store(Channel::kSystemLogger, std::memory_order_release);
+  } else if (seen == Channel::kUnknown) {
+    channel.store(Channel::kMsg, std::memory_order_release);
+  }
+  return msg;
+}
+
 }  // namespace
 
-void forward_to_ghidra(int level, std::string_view originator, std::string_view text) {
+void forward_to_java(int level, std::string_view originator, std::string_view text) {
   if (level < 0 || level > 5) return;  // off, or unknown
   jni::ThreadGuard guard;
   JNIEnv* env = jni::JniEnv::GetEnv();
@@ -33,10 +56,14 @@ void forward_to_ghidra(int level, std::string_view originator, std::string_view 
   // No JNI call is allowed while an exception is pending; the record is lost.
   if (env->ExceptionCheck()) return;
 
-  jclass msg = jni::ClassRef<Msg::kClass>();
-  jmethodID method = msg ? method_for_level(level) : nullptr;
+  jclass msg = msg_class(env);
+  if (msg == nullptr) {
+    log_to_system_logger(env, level, text);
+    return;
+  }
+  jmethodID method = method_for_level(level);
   if (method == nullptr) {
-    env->ExceptionClear();  // no ghidra.util.Msg here: drop the record
+    env->ExceptionClear();  // a Msg without that method: drop the record
     return;
   }
   // A string the heap cannot hold leaves an OutOfMemoryError pending: check before
