@@ -17,6 +17,7 @@
 #include "QUOR/PE.hpp"
 #include "common/readobj.hpp"
 #include "common/toolchain.hpp"
+#include "pe/java_names.hpp"
 
 namespace quor_pe_test {
 namespace {
@@ -69,8 +70,13 @@ void expect_load_config(Fixtures& f, const std::string& name, const std::vector<
   for (const auto& field : load_config_layout(pe32_plus)) {
     if (skip_chpe_pointer && field.field->name == "chpe_metadata_pointer") continue;
     const std::string owner = field.field->code_integrity ? "CodeIntegrity." : "";
-    f.set(name + "." + owner + field.field->java,
-          expected_field(field, structure, declared, pe32_plus));
+    const std::string& accessor = field.field->name;
+    const std::string getter =
+        field.field->code_integrity
+            ? quor_jni::pe::java_getter_name(accessor.substr(accessor.find('.') + 1),
+                                             quor_jni::pe::kCodeIntegrityNames)
+            : quor_jni::pe::java_getter_name(accessor, quor_jni::pe::kLoadConfigurationNames);
+    f.set(name + "." + owner + getter, expected_field(field, structure, declared, pe32_plus));
   }
 }
 
@@ -162,8 +168,9 @@ void library_entries(Fixtures& f, const std::string& name, const std::vector<uin
 /// ARM64 form in field order.
 void hybrids(Fixtures& f) {
   size_t index = 0;
-#define QUOR_PE_CHPE_ARM64_FIELD(name, java, native) \
-  f.set("arm64.getter." + std::to_string(index++), java);
+#define QUOR_PE_CHPE_ARM64_FIELD(name)             \
+  f.set("arm64.getter." + std::to_string(index++), \
+        quor_jni::pe::java_getter_name(#name, quor_jni::pe::kCHPEMetadataARM64Names));
 #include "QUOR/PE/CHPEMetadataARM64.def"
   for (const auto& h : hybrid_rows()) {
     const std::string name = std::string("chpe-") + h.name;
