@@ -18,6 +18,7 @@ import java.util.stream.Collectors;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
+import quor.testing.Files;
 
 /**
  * The loader's jar-resource path, each case in a JVM of its own: a jar with the

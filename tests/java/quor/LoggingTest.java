@@ -12,6 +12,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import quor.testing.Probe;
+import quor.testing.Records;
 
 class LoggingTest {
   @Test

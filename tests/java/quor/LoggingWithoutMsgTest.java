@@ -8,6 +8,7 @@ import java.util.List;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
+import quor.testing.Files;
 
 /** Outside Ghidra (no ghidra.util.Msg), the records reach the JDK's System.Logger "quor". */
 @Tag("fresh-jvm")

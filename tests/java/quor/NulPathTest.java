@@ -12,6 +12,8 @@ import java.util.stream.Stream;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import quor.testing.Files;
+import quor.testing.MachOFiles;
 
 /**
  * A path holding U+0000 names no file, for every native that takes a path: the NUL

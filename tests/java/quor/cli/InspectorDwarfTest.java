@@ -13,7 +13,7 @@ import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
-import quor.DwarfDump;
+import quor.testing.DwarfDump;
 
 /**
  * {@code quor dwarf BINARY SYMBOLS OUT} with gdb as the client: DWARF made for a
@@ -44,7 +44,7 @@ class InspectorDwarfTest {
   void gdbNamesTheStrippedProgramsFunctionsAndGlobals(String flag) throws Exception {
     String gcc = DwarfDump.tool("quor.test.gcc");
     String gdb = DwarfDump.tool("quor.test.gdb");
-    Path dir = quor.Files.work("inspector-dwarf" + flag);
+    Path dir = quor.testing.Files.work("inspector-dwarf" + flag);
     Path source = dir.resolve("program.c");
     Path program = dir.resolve("program");
     Path stripped = dir.resolve("program.stripped");
@@ -93,7 +93,7 @@ class InspectorDwarfTest {
 
   @Test
   void aLargeMapShowsProgressAndCountsWhatItSkips() throws Exception {
-    Path dir = quor.Files.work("inspector-dwarf-large");
+    Path dir = quor.testing.Files.work("inspector-dwarf-large");
     Path symbols = dir.resolve("large.nm");
     Path dwarf = dir.resolve("large.dwarf");
     StringBuilder map = new StringBuilder();
@@ -107,7 +107,7 @@ class InspectorDwarfTest {
     Files.writeString(symbols, map.toString());
 
     InspectorTest.Run r =
-        InspectorTest.run("dwarf", quor.Files.systemElf(), symbols.toString(), dwarf.toString());
+        InspectorTest.run("dwarf", quor.testing.Files.systemElf(), symbols.toString(), dwarf.toString());
     assertEquals(0, r.status(), r.err());
     assertEquals(String.join(System.lineSeparator(), "functions: " + functions, "variables: 1",
                      "skipped without a size: 1", "skipped of other types: 1",
@@ -121,7 +121,7 @@ class InspectorDwarfTest {
 
   @Test
   void aBinaryWithoutADebugFileFormIsAnInputError() throws Exception {
-    Path dir = quor.Files.work("inspector-dwarf-errors");
+    Path dir = quor.testing.Files.work("inspector-dwarf-errors");
     Path symbols = dir.resolve("empty.nm");
     Files.writeString(symbols, "");
     Path text = dir.resolve("not-a-binary.txt");
@@ -135,7 +135,7 @@ class InspectorDwarfTest {
 
     Path missingFolder = dir.resolve("missing").resolve("out.dwarf");
     r = InspectorTest.run(
-        "dwarf", quor.Files.systemElf(), symbols.toString(), missingFolder.toString());
+        "dwarf", quor.testing.Files.systemElf(), symbols.toString(), missingFolder.toString());
     assertEquals(1, r.status());
     assertTrue(r.err().contains(missingFolder + ": not written"), r.err());
   }

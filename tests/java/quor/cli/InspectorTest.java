@@ -33,7 +33,7 @@ class InspectorTest {
         status, out.toString(StandardCharsets.UTF_8), err.toString(StandardCharsets.UTF_8));
   }
 
-  static Path scratch() throws IOException { return quor.Files.work("inspector"); }
+  static Path scratch() throws IOException { return quor.testing.Files.work("inspector"); }
 
   static Path write(String name, byte[] bytes) throws IOException {
     Path path = scratch().resolve(name);

@@ -1,4 +1,4 @@
-package quor;
+package quor.testing;
 
 import java.io.IOException;
 import java.nio.file.Path;
@@ -16,7 +16,7 @@ public final class Files {
   }
 
   /** The JVM's own library: large, with many relocations. */
-  static String libjvm() {
+  public static String libjvm() {
     return Paths.get(System.getProperty("java.home"), "lib", "server", "libjvm.so").toString();
   }
 

@@ -1,4 +1,4 @@
-package quor;
+package quor.testing;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
@@ -56,14 +56,14 @@ public final class MachOFiles {
   }
 
   /** The program named by system property {@code property}; skips the test without it. */
-  static String program(String property) {
+  public static String program(String property) {
     String path = System.getProperty(property, "");
     assumeTrue(new java.io.File(path).canExecute(), "no program for " + property);
     return path;
   }
 
   /** The lines {@code command} prints; fails unless it exits with 0 within five minutes. */
-  static List<String> run(List<String> command) throws IOException {
+  public static List<String> run(List<String> command) throws IOException {
     ProcessBuilder builder = new ProcessBuilder(command).redirectError(ProcessBuilder.Redirect.INHERIT);
     // In a sanitizer build java has the ASan runtime preloaded (tests/sanitized-java); the
     // fixture maker carries its own and cannot start beside it.

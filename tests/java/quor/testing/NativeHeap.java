@@ -1,11 +1,11 @@
-package quor;
+package quor.testing;
 
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import quor.testing.Probe;
 
 /** Leak checks on the native heap of the test JVM. */
-final class NativeHeap {
+public final class NativeHeap {
   private NativeHeap() {}
 
   /**
@@ -22,7 +22,7 @@ final class NativeHeap {
    * JIT compilers' arenas, on their own threads): one attempt can grow by megabytes
    * without any leak, but not every one, while a leaked handle per parse grows all.
    */
-  static void assertRoundsDoNotGrow(Runnable round) {
+  public static void assertRoundsDoNotGrow(Runnable round) {
     round.run();
     round.run();
     long smallest = Long.MAX_VALUE;

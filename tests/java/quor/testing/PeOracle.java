@@ -1,25 +1,25 @@
-package quor;
+package quor.testing;
 
 import java.util.List;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
 /** What llvm-readobj-14 --file-headers says of a PE image. */
-final class PeOracle {
+public final class PeOracle {
   private PeOracle() {}
 
-  static final class Directory {
-    final int rva;
-    final int size;
+  public static final class Directory {
+    public final int rva;
+    public final int size;
 
-    Directory(int rva, int size) {
+    public Directory(int rva, int size) {
       this.rva = rva;
       this.size = size;
     }
   }
 
   /** The value printed as "key: 0x..." (the first such line). */
-  static long number(String path, String key) throws Exception {
+  public static long number(String path, String key) throws Exception {
     Pattern line = Pattern.compile("^\\s*" + Pattern.quote(key) + ": 0x([0-9A-Fa-f]+)");
     for (String text : headers(path)) {
       Matcher m = line.matcher(text);
@@ -30,12 +30,12 @@ final class PeOracle {
     throw new AssertionError("llvm-readobj prints no " + key + " for " + path);
   }
 
-  static Directory loadConfigDirectory(String path) throws Exception {
+  public static Directory loadConfigDirectory(String path) throws Exception {
     return new Directory(
         (int) number(path, "LoadConfigTableRVA"), (int) number(path, "LoadConfigTableSize"));
   }
 
-  static long imageBase(String path) throws Exception { return number(path, "ImageBase"); }
+  public static long imageBase(String path) throws Exception { return number(path, "ImageBase"); }
 
   private static List<String> headers(String path) throws Exception {
     return MachOFiles.run(

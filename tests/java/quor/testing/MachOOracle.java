@@ -1,4 +1,4 @@
-package quor;
+package quor.testing;
 
 import java.io.IOException;
 import java.util.ArrayList;
@@ -11,12 +11,12 @@ public final class MachOOracle {
   private MachOOracle() {}
 
   /** The header fields of a thin file, the subtype with its capability byte. */
-  static final class Header {
-    final int cpuType;
-    final int cpuSubType;
-    final int fileType;
+  public static final class Header {
+    public final int cpuType;
+    public final int cpuSubType;
+    public final int fileType;
 
-    Header(int cpuType, int cpuSubType, int fileType) {
+    public Header(int cpuType, int cpuSubType, int fileType) {
       this.cpuType = cpuType;
       this.cpuSubType = cpuSubType;
       this.fileType = fileType;
@@ -31,7 +31,7 @@ public final class MachOOracle {
    * The values line of {@code llvm-objdump --macho --private-header --non-verbose}:
    * magic cputype cpusubtype caps filetype ncmds sizeofcmds flags.
    */
-  static Header header(String path) throws IOException {
+  public static Header header(String path) throws IOException {
     List<String> lines = MachOFiles.run(List.of(MachOFiles.program("quor.test.llvm-objdump"),
         "--macho", "--private-header", "--non-verbose", path));
     String[] values = lines.get(2).trim().split("\\s+");
@@ -54,14 +54,14 @@ public final class MachOOracle {
   }
 
   /** One segment as {@code llvm-readobj --macho-segment} prints it. */
-  static final class Segment {
-    String name;
-    long vmaddr;
-    long fileoff;
-    long filesize;
+  public static final class Segment {
+    public String name;
+    public long vmaddr;
+    public long fileoff;
+    public long filesize;
   }
 
-  static List<Segment> segments(String path) throws IOException {
+  public static List<Segment> segments(String path) throws IOException {
     List<String> lines = MachOFiles.run(
         List.of(MachOFiles.program("quor.test.llvm-readobj"), "--macho-segment", path));
     List<Segment> segments = new ArrayList<>();

@@ -1,4 +1,4 @@
-package quor;
+package quor.testing;
 
 import java.util.ArrayList;
 import java.util.Collections;

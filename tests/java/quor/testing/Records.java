@@ -1,18 +1,18 @@
-package quor;
+package quor.testing;
 
 import ghidra.util.Msg;
 import java.util.List;
 import java.util.stream.Collectors;
 
 /** Helpers over the records that the stand-in ghidra.util.Msg received. */
-final class Records {
+public final class Records {
   private Records() {}
 
-  static boolean debugRun() {
+  public static boolean debugRun() {
     return System.getenv("QUOR_JNI_DEBUG") != null;
   }
 
-  static List<String> messages(List<Msg.Record> records, String level) {
+  public static List<String> messages(List<Msg.Record> records, String level) {
     return records.stream()
         .filter(r -> r.level.equals(level))
         .map(r -> String.valueOf(r.message))

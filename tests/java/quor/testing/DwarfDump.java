@@ -1,4 +1,4 @@
-package quor;
+package quor.testing;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
@@ -26,12 +26,12 @@ public final class DwarfDump {
   private DwarfDump() {}
 
   /** One debugging information entry as llvm-dwarfdump prints it. */
-  static final class Die {
-    String tag;
-    String parent = ""; // the DW_AT_name of the enclosing entry, unquoted
+  public static final class Die {
+    public String tag;
+    public String parent = ""; // the DW_AT_name of the enclosing entry, unquoted
     final Map<String, String> attributes = new LinkedHashMap<>();
 
-    String name() {
+    public String name() {
       String quoted = attributes.getOrDefault("DW_AT_name", "");
       if (quoted.endsWith(")")) { // while it is read, the value still has its parenthesis
         quoted = quoted.substring(0, quoted.length() - 1);
@@ -40,12 +40,12 @@ public final class DwarfDump {
     }
 
     /** The attribute's text inside (...), or "<absent>". */
-    String value(String attribute) {
+    public String value(String attribute) {
       return attributes.getOrDefault(attribute, "<absent>");
     }
 
     /** What DW_AT_type refers to, by the name llvm-dwarfdump resolves ("\"int *\""). */
-    String type() {
+    public String type() {
       String type = value("DW_AT_type");
       int quote = type.indexOf('"');
       return quote < 0 ? type : type.substring(quote);
@@ -60,7 +60,7 @@ public final class DwarfDump {
   }
 
   /** No program the tests run may take longer than this. */
-  static final long TIMEOUT_SECONDS = 300;
+  public static final long TIMEOUT_SECONDS = 300;
 
   /**
    * A builder for {@code command} that sends both streams to `output`, with the
@@ -103,7 +103,7 @@ public final class DwarfDump {
     return result.getValue();
   }
 
-  static void expectVerifies(Path file) throws IOException, InterruptedException {
+  public static void expectVerifies(Path file) throws IOException, InterruptedException {
     String text = run(List.of(tool("quor.test.llvm-dwarfdump"), "--verify", file.toString()));
     assertTrue(text.contains("No errors."), text);
   }
@@ -112,7 +112,7 @@ public final class DwarfDump {
   private static final Pattern ATTRIBUTE = Pattern.compile("^ +(DW_AT_\\w+)\\s+\\((.*)$");
 
   /** The entries of the file's .debug_info, in order. */
-  static List<Die> entries(Path file) throws IOException, InterruptedException {
+  public static List<Die> entries(Path file) throws IOException, InterruptedException {
     String text =
         run(List.of(tool("quor.test.llvm-dwarfdump"), "--debug-info", file.toString()));
     List<Die> dies = new ArrayList<>();
@@ -154,7 +154,7 @@ public final class DwarfDump {
   }
 
   /** The one entry with this tag and name (and enclosing entry, when given). */
-  static Die find(List<Die> dies, String tag, String name, String parent) {
+  public static Die find(List<Die> dies, String tag, String name, String parent) {
     List<Die> found = dies.stream()
                           .filter(d -> d.tag.equals(tag) && d.name().equals(name)
                                   && (parent.isEmpty() || d.parent.equals(parent)))
@@ -164,11 +164,11 @@ public final class DwarfDump {
     return found.get(0);
   }
 
-  static Die find(List<Die> dies, String tag, String name) {
+  public static Die find(List<Die> dies, String tag, String name) {
     return find(dies, tag, name, "");
   }
 
-  static List<Die> all(List<Die> dies, String tag, String parent) {
+  public static List<Die> all(List<Die> dies, String tag, String parent) {
     return dies.stream()
         .filter(d -> d.tag.equals(tag) && d.parent.equals(parent))
         .collect(Collectors.toList());

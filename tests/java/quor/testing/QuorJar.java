@@ -1,4 +1,4 @@
-package quor;
+package quor.testing;
 
 import java.io.File;
 import java.io.IOException;
@@ -15,11 +15,11 @@ import java.util.jar.JarFile;
  * The classes of quor.jar, found by reading the jar itself, so that tests over "every
  * class with natives" cover classes added later without being edited.
  */
-final class QuorJar {
+public final class QuorJar {
   private QuorJar() {}
 
   /** quor.jar: the property quor.test.jar, else the class-path entry named quor.jar. */
-  static File path() {
+  public static File path() {
     String property = System.getProperty("quor.test.jar");
     if (property != null && !property.isEmpty()) {
       return new File(property);
@@ -34,7 +34,7 @@ final class QuorJar {
   }
 
   /** Binary names ("quor.elf.Binary$RelocationsIterator") of every class in the jar, sorted. */
-  static List<String> classNames() throws IOException {
+  public static List<String> classNames() throws IOException {
     List<String> names = new ArrayList<>();
     try (JarFile jar = new JarFile(path())) {
       for (Enumeration<JarEntry> e = jar.entries(); e.hasMoreElements(); ) {
@@ -49,7 +49,7 @@ final class QuorJar {
   }
 
   /** The jar's classes, loaded but not initialised (loading runs none of their code). */
-  static List<Class<?>> classes() throws IOException, ClassNotFoundException {
+  public static List<Class<?>> classes() throws IOException, ClassNotFoundException {
     List<Class<?>> out = new ArrayList<>();
     ClassLoader loader = QuorJar.class.getClassLoader();
     for (String name : classNames()) {
@@ -58,7 +58,7 @@ final class QuorJar {
     return out;
   }
 
-  static List<Method> nativeMethods(Class<?> cls) {
+  public static List<Method> nativeMethods(Class<?> cls) {
     List<Method> out = new ArrayList<>();
     for (Method m : cls.getDeclaredMethods()) {
       if (Modifier.isNative(m.getModifiers())) {
@@ -71,7 +71,7 @@ final class QuorJar {
   }
 
   /** The jar's classes that declare native methods, loaded but not initialised. */
-  static List<Class<?>> classesWithNatives() throws IOException, ClassNotFoundException {
+  public static List<Class<?>> classesWithNatives() throws IOException, ClassNotFoundException {
     List<Class<?>> out = new ArrayList<>();
     for (Class<?> cls : classes()) {
       if (!nativeMethods(cls).isEmpty()) {
