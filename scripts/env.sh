@@ -29,3 +29,6 @@ configure_asan_build() {
   cmake -S "$quor_root" -B "$asan_dir" -G Ninja -DQUOR_WERROR="$werror" \
     -DQUOR_SANITIZE=ON -DQUOR_FUZZ="$fuzz" -DQUOR_BUILD_BRIDGE=ON "${compiler[@]}" >/dev/null
 }
+# scripts/build-cross TARGET builds in build-TARGET/ (QUOR_CROSS_BUILD_ROOT: elsewhere).
+cross_root="${QUOR_CROSS_BUILD_ROOT:-$quor_root}"
+cross_targets=(linux-x86_64 linux-aarch64 darwin-x86_64 darwin-aarch64)
