@@ -161,6 +161,11 @@ struct Handle {
   static Target* object(jobject self) { return self ? &target : nullptr; }
 };
 
+/// The wrapper a setter belongs to (its result is an object of this class).
+struct Wrapper {
+  using Handle = accessor_test::Handle;
+};
+
 }  // namespace accessor_test
 
 template <>
@@ -202,6 +207,6 @@ TEST(Accessors, StopConvertingArgumentsAtTheFirstThatFails) {
   EXPECT_EQ(counted_conversions, 2);
   EXPECT_EQ(target.calls, 1);
   // A setter answers its receiver, whether or not it could call.
-  EXPECT_EQ((quor_jni::setter<Handle, &Target::take>(nullptr, live, 0, 0)), live);
+  EXPECT_EQ((quor_jni::setter<Wrapper, &Target::take>(nullptr, live, 0, 0)), live);
   EXPECT_EQ(target.calls, 1);
 }
