@@ -1,6 +1,7 @@
 #pragma once
 // Every Java class with native methods, in the order JNI_OnLoad registers them, and
 // so the order of their "'<class>' registered" messages. A new class is one line here.
+#include "Cleanup.hpp"
 #include "Utils.hpp"
 #include "dwarf/Editor.hpp"
 #include "dwarf/editor/ArrayType.hpp"
@@ -42,6 +43,7 @@ namespace quor_jni {
 
 // clang-format off
 using RegisteredClasses = ClassList<
+    Cleanup,
     Utils,
     dwarf::Editor,
     dwarf::editor::CompilationUnit,

@@ -62,6 +62,15 @@ class Fixtures {
   std::ostringstream lines_;
 };
 
+/// The getter of quor.pe.LoadConfiguration (or quor.pe.CodeIntegrity) that reads `field`.
+std::string java_getter_of(const LoadConfigField& field) {
+  if (!field.code_integrity) {
+    return quor_jni::pe::java_getter_name(field.name, quor_jni::pe::kLoadConfigurationNames);
+  }
+  return quor_jni::pe::java_getter_name(field.name.substr(field.name.find('.') + 1),
+                                        quor_jni::pe::kCodeIntegrityNames);
+}
+
 /// Every Java getter of the load configuration and its code-integrity record, with
 /// what the field list says `structure` holds.
 void expect_load_config(Fixtures& f, const std::string& name, const std::vector<uint8_t>& structure,
@@ -70,19 +79,22 @@ void expect_load_config(Fixtures& f, const std::string& name, const std::vector<
   for (const auto& field : load_config_layout(pe32_plus)) {
     if (skip_chpe_pointer && field.field->name == "chpe_metadata_pointer") continue;
     const std::string owner = field.field->code_integrity ? "CodeIntegrity." : "";
-    const std::string& accessor = field.field->name;
-    const std::string getter =
-        field.field->code_integrity
-            ? quor_jni::pe::java_getter_name(accessor.substr(accessor.find('.') + 1),
-                                             quor_jni::pe::kCodeIntegrityNames)
-            : quor_jni::pe::java_getter_name(accessor, quor_jni::pe::kLoadConfigurationNames);
+    const std::string getter = java_getter_of(*field.field);
     f.set(name + "." + owner + getter, expected_field(field, structure, declared, pe32_plus));
   }
 }
 
 /// Load configurations whose Size ends at chosen fields, in both forms: every Java
-/// getter with what the field list says the structure holds.
+/// getter with what the field list says the structure holds; and the getters of the
+/// structure and of its code-integrity record in field order.
 void load_configurations(Fixtures& f) {
+  size_t in_structure = 0, in_record = 0;
+  for (const auto& placed : load_config_layout(true)) {
+    const auto& field = *placed.field;
+    const std::string key = field.code_integrity ? "ci.getter." + std::to_string(in_record++)
+                                                 : "lc.getter." + std::to_string(in_structure++);
+    f.set(key, java_getter_of(field));
+  }
   for (const auto& row : load_config_rows()) {
     for (bool pe32_plus : {false, true}) {
       const std::string name = std::string("lc-") + row.name + (pe32_plus ? "-pe32plus" : "-pe32");
