@@ -39,13 +39,23 @@ struct canbe_unique {
 template <class Holder>
 struct holder_traits;
 
+namespace detail {
+/// Whether a handle of T may own, and so delete, a U: only through T's virtual
+/// destructor, unless U is T itself. Deleting a derived object through a base
+/// without one runs the wrong destructor and frees with the wrong size.
+template <class T, class U>
+inline constexpr bool kCanOwnAs = std::is_destructible_v<T> &&
+                                  (std::is_same_v<T, U> || std::has_virtual_destructor_v<T>);
+}  // namespace detail
+
 template <class T>
 struct holder_traits<canbe_unique<T>> {
   using element_type = T;
   static T* get(const canbe_unique<T>& h) { return h.ptr; }
   template <class U>
   static canbe_unique<T>* make(std::unique_ptr<U>&& owned) {
-    static_assert(std::is_destructible_v<T>, "an owning handle must be able to delete T");
+    static_assert(detail::kCanOwnAs<T, U>,
+                  "an owning handle deletes through T: T needs a virtual destructor to own a U");
     return owned ? new canbe_unique<T>{owned.release(), 1} : nullptr;
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -69,6 +79,8 @@ struct holder_traits<std::unique_ptr<T>> {
   static T* get(const std::unique_ptr<T>& h) { return h.get(); }
   template <class U>
   static std::unique_ptr<T>* make(std::unique_ptr<U>&& owned) {
+    static_assert(detail::kCanOwnAs<T, U>,
+                  "an owning handle deletes through T: T needs a virtual destructor to own a U");
     return owned ? new std::unique_ptr<T>(std::move(owned)) : nullptr;
   }
   static void release(std::unique_ptr<T>* h) { delete h; }

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "accessors.hpp"
+#include "descriptor.hpp"
 #include "java/string.hpp"
 #include "jni/class.hpp"
 #include "jni/class_ref.hpp"
@@ -26,25 +27,19 @@
 namespace quor_jni {
 
 namespace detail {
-/// "(Ljava/lang/String;)L<kName>;", the signature of valueOf of the enum kName.
+/// The Java class kName, by name alone.
 template <jni::metaprogramming::StringLiteral kName>
-constexpr auto value_of_signature() {
-  constexpr char kPrefix[] = "(Ljava/lang/String;)L";
-  constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-  constexpr size_t kNameLength = kName.view().size();
-  char text[kPrefixLength + kNameLength + 2] = {};
-  for (size_t i = 0; i < kPrefixLength; ++i) text[i] = kPrefix[i];
-  for (size_t i = 0; i < kNameLength; ++i) text[kPrefixLength + i] = kName.value[i];
-  text[kPrefixLength + kNameLength] = ';';
-  return jni::metaprogramming::StringLiteral<sizeof text>(text);
-}
+struct NamedClass {
+  static constexpr jni::Class kClass{kName.c_str()};
+};
 }  // namespace detail
 
 /// The Java enum class kName (slash-separated) that stands for the QUOR enum E.
 template <class E, jni::metaprogramming::StringLiteral kName>
 struct JNIEnum {
   using value_type = E;
-  static constexpr auto kValueOfSignature = detail::value_of_signature<kName>();
+  /// "(Ljava/lang/String;)L<kName>;", the signature of valueOf.
+  static constexpr auto kValueOfSignature = method_descriptor<detail::NamedClass<kName>(jstring)>;
   static constexpr jni::Class kClass{kName.c_str(),
                                      jni::StaticMethod{"valueOf", kValueOfSignature.c_str()}};
 

@@ -2,19 +2,8 @@
 
 #include "QUOR/PE/Parser.hpp"
 #include "java/string.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::pe {
-
-bool Binary::register_natives(JNIEnv* env) {
-  return register_class<Binary>(env) && LoadConfiguration::register_natives(env) &&
-         DataDirectory::register_natives(env) && ExceptionsIterator::register_natives(env) &&
-         ExceptionInfo::register_natives(env);
-}
-
-bool Binary::ExceptionsIterator::register_natives(JNIEnv* env) {
-  return register_class<ExceptionsIterator>(env);
-}
 
 namespace {
 /// Everything the Java side reads: no Java method reads an x86-64 UNWIND_INFO record,

@@ -7,14 +7,8 @@
 #include "pe/RuntimeFunctionX64.hpp"
 #include "pe/aarch64/PackedFunction.hpp"
 #include "pe/aarch64/UnpackedFunction.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::pe {
-
-bool ExceptionInfo::register_natives(JNIEnv* env) {
-  return register_class<ExceptionInfo>(env) && RuntimeFunctionAArch64::register_natives(env) &&
-         RuntimeFunctionX64::register_natives(env);
-}
 
 namespace {
 /// The Java class of each entry form that has one.

@@ -16,8 +16,6 @@ class ExceptionInfo {
   static constexpr jni::Class kClass{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}};
   using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   /// A new object of the Java class of the entry's form, as the parser decided it:
   /// RuntimeFunctionX64 for an x86-64 entry, UnpackedFunction (flag 0) or
   /// PackedFunction (flags 1 and 2) for an ARM64 one; null for the reserved flag 3.
@@ -28,8 +26,8 @@ class ExceptionInfo {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getRVA", "()I", jni_get_rva>(), native<"getOffset", "()I", jni_get_offset>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getRVA", jni_get_rva>(), native<"getOffset", jni_get_offset>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

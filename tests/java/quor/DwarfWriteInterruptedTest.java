@@ -13,6 +13,8 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
 import quor.testing.ChildJvm;
 import quor.testing.EndlessDwarfWrite;
+import quor.testing.Files;
+import quor.testing.JniWarnings;
 
 /**
  * A JVM that ends in the middle of a DWARF write, by System.exit or killed, leaves

@@ -13,6 +13,9 @@ import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
 import quor.testing.ChildJvm;
+import quor.testing.Files;
+import quor.testing.FirstUse;
+import quor.testing.JniWarnings;
 
 /**
  * Threads that make the first use of the bridge at the same time, each through a
