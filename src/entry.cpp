@@ -25,21 +25,16 @@ namespace {
 // The classes JNI_OnLoad registers, in order; each registers the classes under it.
 using RegisterNatives = bool (*)(JNIEnv*);
 constexpr RegisterNatives kTopLevelClasses[] = {
-    &Utils::register_natives,
-    &dwarf::Editor::register_natives,
-    &generic::Binary::register_natives,
-    &elf::Binary::register_natives,
-    &elf::Utils::register_natives,
-    &pe::Binary::register_natives,
-    &pe::Utils::register_natives,
-    &macho::Header::register_natives,
-    &macho::Binary::register_natives,
-    &macho::FatBinary::register_natives,
+    &Utils::register_natives,           &dwarf::Editor::register_natives,
+    &generic::Binary::register_natives, &elf::Binary::register_natives,
+    &elf::Utils::register_natives,      &pe::Binary::register_natives,
+    &pe::Utils::register_natives,       &macho::Header::register_natives,
+    &macho::Binary::register_natives,   &macho::FatBinary::register_natives,
     &macho::Utils::register_natives,
 };
 
-constexpr jni::Class kJavaLangClass{"java/lang/Class",
-                                    jni::Method{"getClassLoader", "()Ljava/lang/ClassLoader;"}};
+constexpr auto kJavaLangClass =
+    jni::Class{"java/lang/Class", jni::Method{"getClassLoader", "()Ljava/lang/ClassLoader;"}};
 
 // Keeps the loader of our Java classes: every class lookup goes through it, from
 // any thread (FindClass on a thread that the guard attached sees only the system

@@ -43,8 +43,8 @@ template <class E, jni::metaprogramming::StringLiteral kName>
 struct JNIEnum {
   using value_type = E;
   static constexpr auto kValueOfSignature = detail::value_of_signature<kName>();
-  static constexpr jni::Class kClass{kName.c_str(),
-                                     jni::StaticMethod{"valueOf", kValueOfSignature.c_str()}};
+  static constexpr auto kClass =
+      jni::Class{kName.c_str(), jni::StaticMethod{"valueOf", kValueOfSignature.c_str()}};
 
   /// The constant named to_string(value) (found by argument-dependent lookup in E's
   /// namespace), or null with the JVM's exception pending.

@@ -13,7 +13,7 @@ namespace quor_jni::pe {
 /// CHPEMetadataARM64.def, each one 32-bit field with its bits unchanged.
 class CHPEMetadataARM64 {
  public:
-  static constexpr jni::Class kClass{"quor/pe/CHPEMetadataARM64", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadataARM64", jni::Constructor{"(J)V"}};
   using Handle = CHPEMetadata::Handle;
 
   static bool register_natives(JNIEnv* env);

@@ -14,8 +14,8 @@ namespace quor_jni::pe {
 /// from the binary that owns it. Its getters are made from CodeIntegrity.def.
 class CodeIntegrity {
  public:
-  static constexpr jni::Class kClass{"quor/pe/CodeIntegrity", jni::Constructor{"(J)V"},
-                                     jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/CodeIntegrity", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
   using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, "impl">;
 
   static bool register_natives(JNIEnv* env);

@@ -19,8 +19,8 @@ namespace quor_jni::pe {
 /// new borrowing object.
 class LoadConfiguration {
  public:
-  static constexpr jni::Class kClass{"quor/pe/LoadConfiguration", jni::Constructor{"(J)V"},
-                                     jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/LoadConfiguration", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
   using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, "impl">;
   using Library = QUOR::PE::LoadConfiguration;
 

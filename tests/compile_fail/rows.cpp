@@ -13,7 +13,7 @@ jobject takes_string(JNIEnv*, jobject, jstring) { return nullptr; }
 jobject parse(JNIEnv*, jclass, jstring) { return nullptr; }
 
 struct Wrapper {
-  static constexpr jni::Class kClass{"quor/Test"};
+  static constexpr auto kClass = jni::Class{"quor/Test"};
 #if defined(CASE_STRING_FOR_BYTES)
   static inline const auto NATIVE_METHODS =
       quor_jni::natives(quor_jni::native<"read", "([B)Ljava/lang/Object;", &takes_string>());

@@ -10,7 +10,7 @@ namespace quor_jni::dwarf::editor {
 /// quor.dwarf.editor.BaseType: a base type with its size and encoding.
 class BaseType : public TypeKindNatives {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/BaseType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/BaseType", jni::Constructor{"(J)V"}};
   static bool register_natives(JNIEnv* env);
 };
 
