@@ -9,7 +9,7 @@ namespace quor_jni {
 /// quor.Cleanup: the Java side of the handles' safety net (handle_registry.hpp).
 class Cleanup {
  public:
-  static constexpr jni::Class kClass{"quor/Cleanup"};
+  static constexpr auto kClass = jni::Class{"quor/Cleanup"};
 
   static bool register_natives(JNIEnv* env);
 
