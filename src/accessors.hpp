@@ -79,9 +79,9 @@ struct member<R (C::*)(P...) const noexcept> : member<R (C::*)(P...)> {};
 /// The QUOR object behind `self` as the class that declares kMember; the Java class
 /// of the receiver guarantees the downcast.
 template <class Handle, auto kMember>
-auto* receiver(jobject self) {
+auto* receiver(JNIEnv* env, jobject self) {
   using Object = typename member<decltype(kMember)>::object;
-  return static_cast<Object*>(Handle::object(self));
+  return static_cast<Object*>(Handle::object(env, self));
 }
 
 template <class T>
@@ -270,12 +270,12 @@ template <class Handle, auto kMethod, class J, class... P>
 struct Query<Handle, kMethod, J, std::tuple<P...>> {
   using Result = java_result<J>;
   static typename Result::type call(JNIEnv* env, jobject self, typename argument<P>::type... args) {
-    auto* object = receiver<Handle, kMethod>(self);
+    auto* object = receiver<Handle, kMethod>(env, self);
     if (object == nullptr) return Result::absent();
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
         [object](auto&... a) ->
-        typename Result::type { return Result::from(std::invoke(kMethod, *object, a...)); },
+        typename Result::type { return Result::from(((*object).*kMethod)(a...)); },
         [] { return Result::absent(); }, args...);
   }
 };
@@ -286,12 +286,12 @@ struct Setter;
 template <class Handle, auto kMethod, class... P>
 struct Setter<Handle, kMethod, std::tuple<P...>> {
   static jobject call(JNIEnv* env, jobject self, typename argument<P>::type... args) {
-    auto* object = receiver<Handle, kMethod>(self);
+    auto* object = receiver<Handle, kMethod>(env, self);
     if (object == nullptr) return self;
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
         [object, self](auto&... a) {
-          std::invoke(kMethod, *object, a...);
+          ((*object).*kMethod)(a...);
           return self;
         },
         [self] { return self; }, args...);

@@ -107,14 +107,21 @@ jobject new_object_without_handle() {
   return new_object_with_handle<kClass>(nullptr, nullptr, false);
 }
 
-/// The `long` field kField of kClass read as a pointer; null for a null object.
+/// The `long` field kField of kClass read as a pointer through `env`, the calling
+/// thread's environment; null for a null object.
 template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
-Holder* read_handle(jobject object) {
+[[gnu::always_inline]] inline Holder* read_handle(JNIEnv* env, jobject object) {
   if (object == nullptr) return nullptr;
   jfieldID field = jni::FieldId<kClass, kField>();
   if (field == nullptr) return nullptr;
-  const jlong value = jni::JniEnv::GetEnv()->GetLongField(object, field);
+  const jlong value = env->GetLongField(object, field);
   return reinterpret_cast<Holder*>(static_cast<uintptr_t>(value));
+}
+
+/// read_handle() through the environment the thread guard recorded.
+template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
+Holder* read_handle(jobject object) {
+  return read_handle<Holder, kClass, kField>(jni::JniEnv::GetEnv(), object);
 }
 
 namespace detail {
@@ -157,11 +164,13 @@ class JNI {
     return read_handle<Holder, Wrapper::kClass, kField>(object);
   }
 
-  /// The QUOR object behind `object`, or null.
-  static element_type* object(jobject object) {
-    Holder* handle = from_jni(object);
+  /// The QUOR object behind `object`, or null; `env` is the calling thread's
+  /// environment (a native's own argument), or it is found again.
+  static element_type* object(JNIEnv* env, jobject object) {
+    Holder* handle = read_handle<Holder, Wrapper::kClass, kField>(env, object);
     return handle ? traits::get(*handle) : nullptr;
   }
+  static element_type* object(jobject object) { return JNI::object(jni::JniEnv::GetEnv(), object); }
 
   /// A new ResultWrapper object whose handle owns (from a std::unique_ptr) or borrows
   /// (from a reference) `source`; null for an empty pointer.

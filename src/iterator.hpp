@@ -33,14 +33,14 @@ class Iterator {
     return read_handle<Range, IteratorWrapper::kClass, kField>(self);
   }
 
-  static jboolean jni_has_next(JNIEnv*, jobject self) {
-    Range* state = from_jni(self);
+  static jboolean jni_has_next(JNIEnv* env, jobject self) {
+    Range* state = read_handle<Range, IteratorWrapper::kClass, kField>(env, self);
     return state && state->distance() < state->size() ? JNI_TRUE : JNI_FALSE;
   }
 
   /// The next element, then advances; null (without advancing) when none is left.
-  static jobject jni_next(JNIEnv*, jobject self) {
-    Range* state = from_jni(self);
+  static jobject jni_next(JNIEnv* env, jobject self) {
+    Range* state = read_handle<Range, IteratorWrapper::kClass, kField>(env, self);
     if (state == nullptr || state->distance() >= state->size()) return nullptr;
     auto& element = (*state)[state->distance()];
     ++*state;

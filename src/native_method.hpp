@@ -202,7 +202,7 @@ struct NativeEntry<kFunction> {
   }
 
  private:
-  static void failed(const char* what) noexcept {
+  [[gnu::cold, gnu::noinline]] static void failed(const char* what) noexcept {
     try {
       logging::error("native method failed: {}", what);
     } catch (...) {

@@ -177,7 +177,7 @@ struct Target {
 Target target;
 
 struct Handle {
-  static Target* object(jobject self) { return self ? &target : nullptr; }
+  static Target* object(JNIEnv*, jobject self) { return self ? &target : nullptr; }
 };
 
 }  // namespace accessor_test

@@ -49,7 +49,7 @@ class Binary : public QUOR::Binary {
   ARCHITECTURES architecture() const override;
   bool is_64bit() const override { return type_ == PE_TYPE::PE32_PLUS; }
   ENDIANNESS endianness() const override { return ENDIANNESS::LITTLE; }
-  uint64_t imagebase() const override { return imagebase_; }
+  // imagebase(): the optional header's ImageBase.
   /// A file offset inside the headers maps to itself as an RVA; one inside a
   /// section's raw data maps through that section. The address is imagebase() + RVA,
   /// or `slide` + RVA with a non-zero `slide`.
@@ -92,7 +92,6 @@ class Binary : public QUOR::Binary {
 
   PE_TYPE type_ = PE_TYPE::PE32;
   uint16_t machine_ = 0;
-  uint64_t imagebase_ = 0;
   uint32_t entrypoint_ = 0;
   uint32_t sizeof_headers_ = 0;
   uint32_t numberof_rva_and_sizes_ = 0;
