@@ -1,7 +1,9 @@
 # quor_split_debug_info(<target>): with QUOR_SPLIT_DEBUG_INFO, the shipped native is
 # stripped in place after its link and its debug info kept in <build>/debug/:
 # - ELF and PE: an objcopy --only-keep-debug file <name>.debug, which the stripped
-#   file names in its .gnu_debuglink (a debugger also matches ELF by build id);
+#   file names in its .gnu_debuglink (a debugger also matches ELF by build id; where
+#   the linker writes none, QUOR_BUILD_ID_NOTE, the library carries an empty note that
+#   cmake/fill-build-id fills);
 # - Mach-O: the unstripped file itself, matched by its LC_UUID.
 function(quor_split_debug_info target)
   if(NOT QUOR_SPLIT_DEBUG_INFO)
@@ -18,7 +20,13 @@ function(quor_split_debug_info target)
       COMMAND ${CMAKE_STRIP} -S -x ${file}
       VERBATIM)
   else()
+    set(fill_build_id)
+    if(QUOR_BUILD_ID_NOTE)
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/build-id-note.S)
+      set(fill_build_id COMMAND ${PROJECT_SOURCE_DIR}/cmake/fill-build-id ${file})
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
+      ${fill_build_id}
       COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${file} ${debug_dir}/${name}.debug
       COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_dir}/${name}.debug ${file}
       VERBATIM)

@@ -5,6 +5,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+# Splits the DLLs' debug info off (SplitDebugInfo.cmake).
+set(CMAKE_OBJCOPY x86_64-w64-mingw32-objcopy)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 # Programs come from the build machine; headers and libraries only from mingw's
 # root, so that no glibc header is ever seen.

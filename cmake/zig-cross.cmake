@@ -28,6 +28,8 @@ if(_os STREQUAL linux)
   set(_zig_target ${CMAKE_SYSTEM_PROCESSOR}-linux-gnu.${QUOR_GLIBC_MIN_VERSION})
 else()
   set(CMAKE_SYSTEM_NAME Darwin)
+  # Darwin 20 is macOS 11 (CMake's Darwin rules read run-path support from it).
+  set(CMAKE_SYSTEM_VERSION 20.0)
   set(_zig_target ${CMAKE_SYSTEM_PROCESSOR}-macos.${QUOR_MACOS_MIN_VERSION})
   set(CMAKE_OSX_DEPLOYMENT_TARGET ${QUOR_MACOS_MIN_VERSION})
   # Zig's own Mach-O linker has no export list: ld64.lld links the dylibs
@@ -59,8 +61,9 @@ find_program(CMAKE_OBJCOPY NAMES llvm-objcopy-14 llvm-objcopy REQUIRED)
 find_program(CMAKE_STRIP NAMES llvm-strip-14 llvm-strip REQUIRED)
 
 if(_os STREQUAL linux)
-  # lld writes no build id unless asked; the split debug info is matched by it.
-  set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,--build-id=sha1")
+  # Zig's linker writes no build id (and takes no option for one): the split debug
+  # info is matched by a note filled after the link (SplitDebugInfo.cmake).
+  set(QUOR_BUILD_ID_NOTE ON)
 endif()
 
 # Nothing of the build machine: no headers or libraries from /usr.

@@ -22,6 +22,11 @@ if(NOT QUOR_ZIG_RUNTIME)
   list(APPEND QUOR_ZIG_RUNTIME ${_zig_dir}/lib/libc/darwin/libSystem.11.tbd)
   set(QUOR_ZIG_RUNTIME "${QUOR_ZIG_RUNTIME}" CACHE INTERNAL "")
 endif()
+# CMake's Darwin rules take these from the running macOS's version, which is none.
+foreach(lang C CXX)
+  set(CMAKE_SHARED_LIBRARY_RUNTIME_${lang}_FLAG "-Wl,-rpath,")
+endforeach()
+set(CMAKE_LINK_DEPENDENT_LIBRARY_FILES 0)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
   set(_arch arm64)
 else()
@@ -30,7 +35,7 @@ endif()
 list(JOIN QUOR_ZIG_RUNTIME " " _runtime)
 # The compile flags of a link line mean nothing to ld64.lld: zig-macho-link keeps the
 # linker's arguments and drops the rest.
-set(_link "${CMAKE_CURRENT_LIST_DIR}/zig-macho-link ${QUOR_LD64_LLD} -arch ${_arch} -platform_version macos ${CMAKE_OSX_DEPLOYMENT_TARGET} ${CMAKE_OSX_DEPLOYMENT_TARGET} -dylib -dead_strip")
+set(_link "${CMAKE_CURRENT_LIST_DIR}/zig-macho-link ${QUOR_LD64_LLD} -arch ${_arch} -platform_version macos ${CMAKE_OSX_DEPLOYMENT_TARGET} ${CMAKE_OSX_DEPLOYMENT_TARGET} -dylib -dead_strip --")
 foreach(lang C CXX)
   set(CMAKE_${lang}_CREATE_SHARED_LIBRARY
       "${_link} <LINK_FLAGS> -o <TARGET> -install_name <TARGET_INSTALLNAME_DIR><TARGET_SONAME> <OBJECTS> <LINK_LIBRARIES> ${_runtime}")

@@ -9,7 +9,7 @@ namespace quor_jni {
 /// quor.Cleanup: the Java side of the handles' safety net (handle_registry.hpp).
 class Cleanup {
  public:
-  static constexpr jni::Class kClass{"quor/Cleanup"};
+  static constexpr auto kClass = jni::Class{"quor/Cleanup"};
 
   /// The token of a handle just given to a new object; 0 when it is no tracked one.
   static jlong jni_claim(JNIEnv* env, jclass cls, jlong handle);

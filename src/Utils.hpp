@@ -10,12 +10,12 @@ namespace quor_jni {
 /// quor.Utils: which QUOR the bridge runs against, and the bridge's own version.
 class Utils {
  public:
-  static constexpr jni::Class kClass{"quor/Utils"};
+  static constexpr auto kClass = jni::Class{"quor/Utils"};
 
   /// quor.Utils.Version, a value class of four longs.
   class Version {
    public:
-    static constexpr jni::Class kClass{"quor/Utils$Version", jni::Constructor{"(JJJJ)V"}};
+    static constexpr auto kClass = jni::Class{"quor/Utils$Version", jni::Constructor{"(JJJJ)V"}};
     static jobject create(JNIEnv* env, const QUOR::quor_version_t& version);
   };
 

@@ -12,8 +12,8 @@
 namespace quor_jni {
 namespace {
 
-constexpr jni::Class kJavaLangClass{"java/lang/Class",
-                                    jni::Method{"getClassLoader", "()Ljava/lang/ClassLoader;"}};
+constexpr auto kJavaLangClass =
+    jni::Class{"java/lang/Class", jni::Method{"getClassLoader", "()Ljava/lang/ClassLoader;"}};
 
 // Keeps the loader of our Java classes: every class lookup goes through it, from
 // any thread (FindClass on a thread that the guard attached sees only the system

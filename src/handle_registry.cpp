@@ -9,7 +9,7 @@
 namespace quor_jni::cleanup {
 
 namespace detail {
-constinit thread_local jobject receiver __attribute__((tls_model("initial-exec"))) = nullptr;
+constinit thread_local jobject receiver = nullptr;
 }  // namespace detail
 
 namespace {
@@ -40,8 +40,7 @@ struct LastTracked {
   const void* handle;
   uint64_t token;
 };
-constinit thread_local LastTracked last_tracked
-    __attribute__((tls_model("initial-exec"))) = {nullptr, 0};
+constinit thread_local LastTracked last_tracked = {nullptr, 0};
 
 void drop(jobject owner) {
   if (owner != nullptr) jni::JniEnv::GetEnv()->DeleteGlobalRef(owner);

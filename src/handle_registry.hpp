@@ -36,7 +36,9 @@ uint64_t claim(const void* handle);
 void release(void* handle, uint64_t token);
 
 namespace detail {
-extern constinit thread_local jobject receiver __attribute__((tls_model("initial-exec")));
+// The default (dynamic) TLS model, as for the thread guard's state: the JVM loads the
+// bridge with dlopen and may refuse it room in the static TLS block.
+extern constinit thread_local jobject receiver;
 }  // namespace detail
 
 /// The receiver of the instance native running on this thread that returns an

@@ -30,7 +30,7 @@ namespace detail {
 /// The Java class kName, by name alone.
 template <jni::metaprogramming::StringLiteral kName>
 struct NamedClass {
-  static constexpr jni::Class kClass{kName.c_str()};
+  static constexpr auto kClass = jni::Class{kName.c_str()};
 };
 }  // namespace detail
 
@@ -40,8 +40,8 @@ struct JNIEnum {
   using value_type = E;
   /// "(Ljava/lang/String;)L<kName>;", the signature of valueOf.
   static constexpr auto kValueOfSignature = method_descriptor<detail::NamedClass<kName>(jstring)>;
-  static constexpr jni::Class kClass{kName.c_str(),
-                                     jni::StaticMethod{"valueOf", kValueOfSignature.c_str()}};
+  static constexpr auto kClass =
+      jni::Class{kName.c_str(), jni::StaticMethod{"valueOf", kValueOfSignature.c_str()}};
 
   /// A new local reference to the constant named to_string(value) (found by
   /// argument-dependent lookup in E's namespace), or null with the JVM's exception

@@ -217,6 +217,8 @@ struct NativeEntry<kFunction> {
     } catch (const std::exception& e) {
       failed(e.what());
     } catch (...) {
+      // Also what libQUOR throws: it carries its own C++ runtime, whose exception
+      // types are not the bridge's, so only a catch-all is sure to catch them.
       failed("unknown exception");
     }
     if constexpr (!std::is_void_v<R>) return R{};

@@ -17,8 +17,8 @@ namespace quor_jni::dwarf {
 /// registration registers every other class of the DWARF editor.
 class Editor {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/Editor", jni::Constructor{"(J)V"},
-                                     jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/Editor", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
   using Handle = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, "impl">;
 
   static jobject jni_for_binary(JNIEnv* env, jclass cls, jobject binary);

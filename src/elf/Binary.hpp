@@ -13,14 +13,14 @@ namespace quor_jni::elf {
 /// quor.elf.Binary: a parsed ELF file, owned through the generic binary handle.
 class Binary {
  public:
-  static constexpr jni::Class kClass{"quor/elf/Binary", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/elf/Binary", jni::Constructor{"(J)V"}};
   using Handle = generic::Binary::Handle;
 
   /// quor.elf.Binary$RelocationsIterator over the binary's relocations.
   class RelocationsIterator {
    public:
-    static constexpr jni::Class kClass{"quor/elf/Binary$RelocationsIterator",
-                                       jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    static constexpr auto kClass = jni::Class{"quor/elf/Binary$RelocationsIterator",
+                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
     using Walk =
         Iterator<RelocationsIterator, QUOR::ELF::Binary::it_relocations, Relocation, "impl">;
 

@@ -11,7 +11,7 @@ namespace quor_jni::elf {
 /// quor.elf.Relocation, a quor.generic.Relocation borrowed from an ELF binary.
 class Relocation {
  public:
-  static constexpr jni::Class kClass{"quor/elf/Relocation", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/elf/Relocation", jni::Constructor{"(J)V"}};
   using Handle = generic::Relocation::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

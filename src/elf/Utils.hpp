@@ -9,7 +9,7 @@ namespace quor_jni::elf {
 /// quor.elf.Utils: the ELF format test.
 class Utils {
  public:
-  static constexpr jni::Class kClass{"quor/elf/Utils"};
+  static constexpr auto kClass = jni::Class{"quor/elf/Utils"};
 
   static jboolean jni_is_elf(JNIEnv* env, jclass cls, jstring path);
 

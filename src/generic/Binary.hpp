@@ -13,7 +13,7 @@ namespace quor_jni::generic {
 /// binary classes (ELF, PE, Mach-O), which are its Java subclasses.
 class Binary {
  public:
-  static constexpr jni::Class kClass{"quor/generic/Binary", jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/generic/Binary", jni::Field{"impl", "J"}};
   using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, "impl">;
 
   static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;

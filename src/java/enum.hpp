@@ -11,7 +11,7 @@
 namespace java::lang {
 
 struct EnumClass {
-  static constexpr jni::Class kClass{"java/lang/Enum", jni::Method{"ordinal", "()I"}};
+  static constexpr auto kClass = jni::Class{"java/lang/Enum", jni::Method{"ordinal", "()I"}};
 };
 
 /// A constant of the Java enum that E describes.

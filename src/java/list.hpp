@@ -9,8 +9,8 @@
 namespace java::util {
 
 struct ListClass {
-  static constexpr jni::Class kClass{"java/util/List", jni::Method{"size", "()I"},
-                                     jni::Method{"get", "(I)Ljava/lang/Object;"}};
+  static constexpr auto kClass = jni::Class{"java/util/List", jni::Method{"size", "()I"},
+                                            jni::Method{"get", "(I)Ljava/lang/Object;"}};
 };
 
 /// A java.util.List whose elements are objects of E's Java class.

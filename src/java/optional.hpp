@@ -41,24 +41,24 @@ jobject call_of(Args... args) {
 }  // namespace detail
 
 struct OptionalLong {
-  static constexpr jni::Class kClass{"java/util/OptionalLong",
-                                     jni::StaticMethod{"of", "(J)Ljava/util/OptionalLong;"},
-                                     jni::StaticMethod{"empty", "()Ljava/util/OptionalLong;"}};
+  static constexpr auto kClass =
+      jni::Class{"java/util/OptionalLong", jni::StaticMethod{"of", "(J)Ljava/util/OptionalLong;"},
+                 jni::StaticMethod{"empty", "()Ljava/util/OptionalLong;"}};
   static jobject of(long long value) { return detail::call_of<kClass>(static_cast<jlong>(value)); }
   static jobject empty() { return detail::cached_empty<kClass>(); }
 };
 
 struct OptionalInt {
-  static constexpr jni::Class kClass{"java/util/OptionalInt",
-                                     jni::StaticMethod{"of", "(I)Ljava/util/OptionalInt;"},
-                                     jni::StaticMethod{"empty", "()Ljava/util/OptionalInt;"}};
+  static constexpr auto kClass =
+      jni::Class{"java/util/OptionalInt", jni::StaticMethod{"of", "(I)Ljava/util/OptionalInt;"},
+                 jni::StaticMethod{"empty", "()Ljava/util/OptionalInt;"}};
   static jobject of(int value) { return detail::call_of<kClass>(static_cast<jint>(value)); }
   static jobject empty() { return detail::cached_empty<kClass>(); }
 };
 
 /// java.util.Optional itself; shared by every Optional<W, T>.
 struct OptionalClass {
-  static constexpr jni::Class kClass{
+  static constexpr auto kClass = jni::Class{
       "java/util/Optional", jni::StaticMethod{"of", "(Ljava/lang/Object;)Ljava/util/Optional;"},
       jni::StaticMethod{"empty", "()Ljava/util/Optional;"}};
   static jobject empty() { return detail::cached_empty<kClass>(); }

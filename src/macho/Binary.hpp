@@ -14,7 +14,7 @@ namespace quor_jni::macho {
 /// parsed from a file, borrowed when it is an image of a fat binary.
 class Binary {
  public:
-  static constexpr jni::Class kClass{"quor/macho/Binary", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/macho/Binary", jni::Constructor{"(J)V"}};
   using Handle = generic::Binary::Handle;
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);

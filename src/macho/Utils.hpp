@@ -9,7 +9,7 @@ namespace quor_jni::macho {
 /// quor.macho.Utils: the Mach-O and fat-file format tests.
 class Utils {
  public:
-  static constexpr jni::Class kClass{"quor/macho/Utils"};
+  static constexpr auto kClass = jni::Class{"quor/macho/Utils"};
 
   static jboolean jni_is_macho(JNIEnv* env, jclass cls, jstring path);
   static jboolean jni_is_fat(JNIEnv* env, jclass cls, jstring path);

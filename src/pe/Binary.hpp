@@ -16,15 +16,15 @@ namespace quor_jni::pe {
 /// quor.pe.Binary: a parsed PE image, owned through the generic binary handle.
 class Binary {
  public:
-  static constexpr jni::Class kClass{"quor/pe/Binary", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/Binary", jni::Constructor{"(J)V"}};
   using Handle = generic::Binary::Handle;
 
   /// quor.pe.Binary$ExceptionsIterator over the image's exception entries; each
   /// becomes an object of the class ExceptionInfo::wrap chooses.
   class ExceptionsIterator {
    public:
-    static constexpr jni::Class kClass{"quor/pe/Binary$ExceptionsIterator",
-                                       jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    static constexpr auto kClass = jni::Class{"quor/pe/Binary$ExceptionsIterator",
+                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
     using Walk =
         Iterator<ExceptionsIterator, QUOR::PE::Binary::it_exceptions, ExceptionInfo, "impl">;
 

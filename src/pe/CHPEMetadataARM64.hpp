@@ -15,7 +15,7 @@ namespace quor_jni::pe {
 /// the accessors (java_names.hpp).
 class CHPEMetadataARM64 {
  public:
-  static constexpr jni::Class kClass{"quor/pe/CHPEMetadataARM64", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadataARM64", jni::Constructor{"(J)V"}};
   using Handle = CHPEMetadata::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

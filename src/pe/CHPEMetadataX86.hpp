@@ -10,7 +10,7 @@ namespace quor_jni::pe {
 /// quor.pe.CHPEMetadataX86: the x86 form; only the version of its base is read.
 class CHPEMetadataX86 {
  public:
-  static constexpr jni::Class kClass{"quor/pe/CHPEMetadataX86", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadataX86", jni::Constructor{"(J)V"}};
   using Handle = CHPEMetadata::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

@@ -13,7 +13,7 @@ namespace quor_jni::pe {
 /// serves every entry class (RuntimeFunctionX64, the ARM64 ones).
 class ExceptionInfo {
  public:
-  static constexpr jni::Class kClass{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}};
   using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, "impl">;
 
   /// A new object of the Java class of the entry's form, as the parser decided it:

@@ -12,7 +12,7 @@ namespace quor_jni::pe {
 /// quor.pe.RuntimeFunctionAArch64: what every ARM64 entry answers.
 class RuntimeFunctionAArch64 {
  public:
-  static constexpr jni::Class kClass{"quor/pe/RuntimeFunctionAArch64"};
+  static constexpr auto kClass = jni::Class{"quor/pe/RuntimeFunctionAArch64"};
   using Handle = ExceptionInfo::Handle;
 
   /// Zero-extended: 0 to 4294967295.

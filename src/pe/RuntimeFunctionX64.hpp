@@ -10,7 +10,7 @@ namespace quor_jni::pe {
 /// quor.pe.RuntimeFunctionX64: an x86-64 entry; its getters are ExceptionInfo's.
 class RuntimeFunctionX64 {
  public:
-  static constexpr jni::Class kClass{"quor/pe/RuntimeFunctionX64", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/RuntimeFunctionX64", jni::Constructor{"(J)V"}};
   using Handle = ExceptionInfo::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

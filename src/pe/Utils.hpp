@@ -9,7 +9,7 @@ namespace quor_jni::pe {
 /// quor.pe.Utils: the PE format test.
 class Utils {
  public:
-  static constexpr jni::Class kClass{"quor/pe/Utils"};
+  static constexpr auto kClass = jni::Class{"quor/pe/Utils"};
 
   static jboolean jni_is_pe(JNIEnv* env, jclass cls, jstring path);
 

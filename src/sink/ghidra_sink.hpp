@@ -29,17 +29,23 @@ class ghidra_sink final : public base_sink<Mutex> {
       : originator_(std::move(originator)), payload_only_(payload_only) {}
 
  protected:
-  void sink_it_(const details::log_msg& msg) override {
-    fmt::basic_memory_buffer<char, 250> text;
-    if (payload_only_) {
-      text.append(msg.payload.begin(), msg.payload.end());
-    } else {
-      this->formatter_->format(msg, text);
+  // QUOR's records reach this sink from libQUOR's own copy of spdlog, which carries
+  // another C++ runtime: no exception of the bridge's may cross into it (a catch
+  // there would not know its type), so a record that cannot be forwarded is dropped.
+  void sink_it_(const details::log_msg& msg) noexcept override {
+    try {
+      fmt::basic_memory_buffer<char, 250> text;
+      if (payload_only_) {
+        text.append(msg.payload.begin(), msg.payload.end());
+      } else {
+        this->formatter_->format(msg, text);
+      }
+      text.push_back('\0');
+      // Ghidra gets the text up to its first NUL, as a C string would be read.
+      std::string_view cut(text.data());
+      quor_jni::logging::forward_to_java(static_cast<int>(msg.level), originator_, cut);
+    } catch (...) {
     }
-    text.push_back('\0');
-    // Ghidra gets the text up to its first NUL, as a C string would be read.
-    std::string_view cut(text.data());
-    quor_jni::logging::forward_to_java(static_cast<int>(msg.level), originator_, cut);
   }
 
   void flush_() override {}

@@ -14,9 +14,9 @@ jobject parse(JNIEnv*, jclass, jstring) { return nullptr; }
 jobject next(JNIEnv*, jobject) { return nullptr; }
 
 struct Wrapper {
-  static constexpr jni::Class kClass{"quor/Test"};
+  static constexpr auto kClass = jni::Class{"quor/Test"};
   struct Iterator {
-    static constexpr jni::Class kClass{"quor/Test$Iterator"};
+    static constexpr auto kClass = jni::Class{"quor/Test$Iterator"};
   };
 #if defined(CASE_STRING_FOR_BYTES)
   static inline const auto NATIVE_METHODS =

@@ -117,9 +117,9 @@ TEST(NativeSignatures, TellReferenceTypesApart) {
 }
 
 TEST(ClassDescription, FindsMembersByNameAtCompileTime) {
-  static constexpr jni::Class kClass{"a/B", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"},
-                                     jni::Method{"size", "()I"},
-                                     jni::StaticMethod{"of", "(J)La/B;"}};
+  static constexpr auto kClass =
+      jni::Class{"a/B", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"},
+                 jni::Method{"size", "()I"}, jni::StaticMethod{"of", "(J)La/B;"}};
   static_assert(kClass.field_index("impl") == 0);
   static_assert(kClass.field_index("other") == kClass.npos);
   static_assert(kClass.method_index("size") == 0);

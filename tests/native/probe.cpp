@@ -44,14 +44,14 @@
 namespace quor_jni::testing {
 
 struct Probe {
-  static constexpr jni::Class kClass{"quor/testing/Probe"};
+  static constexpr auto kClass = jni::Class{"quor/testing/Probe"};
 
   struct Pair {
-    static constexpr jni::Class kClass{"quor/testing/Probe$Pair", jni::Field{"first", "J"},
-                                       jni::Field{"second", "J"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/testing/Probe$Pair", jni::Field{"first", "J"}, jni::Field{"second", "J"}};
   };
   struct Color {
-    static constexpr jni::Class kClass{"quor/testing/Probe$Color"};
+    static constexpr auto kClass = jni::Class{"quor/testing/Probe$Color"};
   };
 
   static jobject jni_optional_long(JNIEnv*, jclass, jboolean present, jlong value) {

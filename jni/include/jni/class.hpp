@@ -2,8 +2,13 @@
 // Class descriptions: what native code uses of a Java class, written once as a
 // constexpr object,
 //
-//   static constexpr jni::Class kClass{"quor/elf/Binary", jni::Constructor{"(J)V"},
-//                                      jni::Field{"impl", "J"}};
+//   static constexpr auto kClass = jni::Class{"quor/elf/Binary", jni::Constructor{"(J)V"},
+//                                             jni::Field{"impl", "J"}};
+//
+// Declared with `auto =`, not as `jni::Class kClass{...}`: a variable whose own
+// declaration deduces the class template's arguments is placed by mingw's GCC in
+// .data in some objects and .rdata in others, two definitions that the linker
+// refuses to fold; the type deduced from the initialiser is const in every object.
 //
 // and looked up through the caches of class_ref.hpp by name at compile time:
 // jni::FieldId<kClass, "impl">() fails to compile if kClass has no field "impl".

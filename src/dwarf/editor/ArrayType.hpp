@@ -10,7 +10,8 @@ namespace quor_jni::dwarf::editor {
 /// quor.dwarf.editor.ArrayType: an array of an element type.
 class ArrayType : public TypeKindNatives {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/ArrayType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/editor/ArrayType", jni::Constructor{"(J)V"}};
 };
 
 }  // namespace quor_jni::dwarf::editor

@@ -10,11 +10,11 @@ namespace quor_jni::dwarf::editor {
 /// quor.dwarf.editor.BaseType: a base type with its size and encoding.
 class BaseType : public TypeKindNatives {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/BaseType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/BaseType", jni::Constructor{"(J)V"}};
 
   /// quor.dwarf.editor.BaseType$Encoding, the Java enum of the library's ENCODING.
   struct Encoding {
-    static constexpr jni::Class kClass{"quor/dwarf/editor/BaseType$Encoding"};
+    static constexpr auto kClass = jni::Class{"quor/dwarf/editor/BaseType$Encoding"};
   };
 };
 

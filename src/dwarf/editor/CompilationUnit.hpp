@@ -25,8 +25,8 @@ namespace quor_jni::dwarf::editor {
 /// makes an object of exactly the class its signature names.
 class CompilationUnit {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/CompilationUnit", jni::Constructor{"(J)V"},
-                                     jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/CompilationUnit",
+                                            jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
   using Handle =
       JNI<CompilationUnit, std::unique_ptr<QUOR::dwarf::editor::CompilationUnit>, "impl">;
   using Library = QUOR::dwarf::editor::CompilationUnit;

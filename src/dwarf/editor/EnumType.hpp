@@ -12,13 +12,13 @@ namespace quor_jni::dwarf::editor {
 /// quor.dwarf.editor.EnumType: an enumeration and its enumerators.
 class EnumType : public TypeKindNatives {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/EnumType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/EnumType", jni::Constructor{"(J)V"}};
 
   /// quor.dwarf.editor.EnumType$Value: one enumerator, with a handle of its own.
   class Value {
    public:
-    static constexpr jni::Class kClass{"quor/dwarf/editor/EnumType$Value", jni::Constructor{"(J)V"},
-                                       jni::Field{"impl", "J"}};
+    static constexpr auto kClass = jni::Class{"quor/dwarf/editor/EnumType$Value",
+                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
     using Handle = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, "impl">;
 
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());

@@ -19,8 +19,8 @@ namespace quor_jni::dwarf::editor {
 /// the parameters, lexical blocks and labels added to it (each owned by its own).
 class Function {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/Function", jni::Constructor{"(J)V"},
-                                     jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/editor/Function", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
   using Handle = JNI<Function, std::unique_ptr<QUOR::dwarf::editor::Function>, "impl">;
   using Library = QUOR::dwarf::editor::Function;
 
@@ -33,12 +33,12 @@ class Function {
 
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };
-  static constexpr jni::Class kParameterClass{"quor/dwarf/editor/Function$Parameter",
-                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
-  static constexpr jni::Class kLexicalBlockClass{"quor/dwarf/editor/Function$LexicalBlock",
+  static constexpr auto kParameterClass = jni::Class{
+      "quor/dwarf/editor/Function$Parameter", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kLexicalBlockClass = jni::Class{
+      "quor/dwarf/editor/Function$LexicalBlock", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kLabelClass = jni::Class{"quor/dwarf/editor/Function$Label",
                                                  jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
-  static constexpr jni::Class kLabelClass{"quor/dwarf/editor/Function$Label",
-                                          jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
   using Parameter = Added<Library::Parameter, kParameterClass>;
   using LexicalBlock = Added<Library::LexicalBlock, kLexicalBlockClass>;
   using Label = Added<Library::Label, kLabelClass>;
@@ -46,8 +46,8 @@ class Function {
   /// quor.dwarf.editor.Function$Range: a plain Java object whose two fields the
   /// bridge reads; not registered.
   struct Range {
-    static constexpr jni::Class kClass{"quor/dwarf/editor/Function$Range", jni::Field{"start", "J"},
-                                       jni::Field{"end", "J"}};
+    static constexpr auto kClass = jni::Class{"quor/dwarf/editor/Function$Range",
+                                              jni::Field{"start", "J"}, jni::Field{"end", "J"}};
   };
 
   static constexpr auto jni_set_address = setter<Function, &Library::set_address>;

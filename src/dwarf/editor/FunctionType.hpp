@@ -12,14 +12,15 @@ namespace quor_jni::dwarf::editor {
 /// quor.dwarf.editor.FunctionType: a return type and parameter types.
 class FunctionType : public TypeKindNatives {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/FunctionType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/editor/FunctionType", jni::Constructor{"(J)V"}};
 
   /// quor.dwarf.editor.FunctionType$Parameter: one parameter type, with a handle of
   /// its own.
   class Parameter {
    public:
-    static constexpr jni::Class kClass{"quor/dwarf/editor/FunctionType$Parameter",
-                                       jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    static constexpr auto kClass = jni::Class{"quor/dwarf/editor/FunctionType$Parameter",
+                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
     using Handle =
         JNI<Parameter, std::unique_ptr<QUOR::dwarf::editor::FunctionType::Parameter>, "impl">;
 

@@ -10,7 +10,8 @@ namespace quor_jni::dwarf::editor {
 /// quor.dwarf.editor.PointerType: a pointer type (getPointerTo of any type makes one).
 class PointerType : public TypeKindNatives {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/PointerType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/editor/PointerType", jni::Constructor{"(J)V"}};
 };
 
 }  // namespace quor_jni::dwarf::editor

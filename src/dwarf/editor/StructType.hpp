@@ -12,7 +12,8 @@ namespace quor_jni::dwarf::editor {
 /// quor.dwarf.editor.StructType: a class, structure or union and its members.
 class StructType : public TypeKindNatives {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/StructType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/editor/StructType", jni::Constructor{"(J)V"}};
 
   /// quor.dwarf.editor.StructType$Member: the Java object of an added member. The
   /// class has no natives, so nothing could ever release a handle it held; and a
@@ -21,13 +22,13 @@ class StructType : public TypeKindNatives {
   /// made with no handle (impl 0).
   class Member {
    public:
-    static constexpr jni::Class kClass{"quor/dwarf/editor/StructType$Member",
-                                       jni::Constructor{"(J)V"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/dwarf/editor/StructType$Member", jni::Constructor{"(J)V"}};
   };
 
   /// quor.dwarf.editor.StructType$Type, the Java enum of the library's TYPE.
   struct Kind {
-    static constexpr jni::Class kClass{"quor/dwarf/editor/StructType$Type"};
+    static constexpr auto kClass = jni::Class{"quor/dwarf/editor/StructType$Type"};
   };
 
   /// The Java int is sign-extended: -1 is a size of 2^64 - 1.

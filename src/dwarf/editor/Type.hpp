@@ -19,8 +19,8 @@ namespace quor_jni::dwarf::editor {
 /// destructor, and a kind's natives use it as that kind.
 class Type {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/Type", jni::Constructor{"(J)V"},
-                                     jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/editor/Type", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
   using Handle = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, "impl">;
 
   /// Defined beside PointerType, whose objects it makes.

@@ -10,7 +10,7 @@ namespace quor_jni::dwarf::editor {
 /// quor.dwarf.editor.TypeDef: a new name for another type.
 class TypeDef : public TypeKindNatives {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/TypeDef", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/TypeDef", jni::Constructor{"(J)V"}};
 };
 
 }  // namespace quor_jni::dwarf::editor

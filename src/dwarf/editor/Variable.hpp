@@ -16,8 +16,8 @@ namespace quor_jni::dwarf::editor {
 /// function, owned by its Java object.
 class Variable {
  public:
-  static constexpr jni::Class kClass{"quor/dwarf/editor/Variable", jni::Constructor{"(J)V"},
-                                     jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/editor/Variable", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
   using Handle = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, "impl">;
   using Library = QUOR::dwarf::editor::Variable;
 

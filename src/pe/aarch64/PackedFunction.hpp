@@ -11,7 +11,8 @@ namespace quor_jni::pe::aarch64 {
 /// and 2); its getters are those of its base classes.
 class PackedFunction {
  public:
-  static constexpr jni::Class kClass{"quor/pe/aarch64/PackedFunction", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/aarch64/PackedFunction", jni::Constructor{"(J)V"}};
   using Handle = ExceptionInfo::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

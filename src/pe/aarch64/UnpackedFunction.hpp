@@ -12,7 +12,8 @@ namespace quor_jni::pe::aarch64 {
 /// quor.pe.aarch64.UnpackedFunction: an ARM64 entry that points to an .xdata record.
 class UnpackedFunction {
  public:
-  static constexpr jni::Class kClass{"quor/pe/aarch64/UnpackedFunction", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/aarch64/UnpackedFunction", jni::Constructor{"(J)V"}};
   using Handle = ExceptionInfo::Handle;
   using Library = QUOR::PE::unwind_aarch64::UnpackedFunction;
 
