@@ -177,7 +177,7 @@ class DwarfBridgeTest {
         assertSame(f, f.setRanges(lists.get(i)));
         assertEquals(List.of("setRanges: the list holds something other than Function.Range; "
                          + "the ranges are left as they were"),
-            Records.messages(Msg.since(mark), "warn"), String.valueOf(i));
+            Records.messages(Msg.sinceOnThisThread(mark), "warn"), String.valueOf(i));
       }
       unit.createFunction("empty").setLowHigh(0x2000, 0x2010).setRanges(List.of());
       unit.createFunction("inverted").setRanges(List.of(new Function.Range(0x300, 0x2f0)));
@@ -210,7 +210,7 @@ class DwarfBridgeTest {
       editor.write(good.toString());
       editor.write(missing.toString());
       editor.write(withNul);
-      List<Msg.Record> records = Msg.since(mark);
+      List<Msg.Record> records = Msg.sinceOnThisThread(mark);
       assertEquals(List.of("DWARF written to " + good, "DWARF written to " + good),
           Records.messages(records, "info"));
       List<String> errors = Records.messages(records, "error");
@@ -239,10 +239,10 @@ class DwarfBridgeTest {
     try (Editor editor = editor()) {
       int mark = Msg.mark();
       editor.write(fifo.toString());
-      assertEquals(List.of(), Records.messages(Msg.since(mark), "info"));
+      assertEquals(List.of(), Records.messages(Msg.sinceOnThisThread(mark), "info"));
       assertEquals(List.of("DWARF editor: cannot replace '" + fifo
                        + "': not a regular file; it is left alone"),
-          Records.messages(Msg.since(mark), "error"));
+          Records.messages(Msg.sinceOnThisThread(mark), "error"));
     }
     assertTrue(java.nio.file.Files.exists(fifo));
     assertFalse(java.nio.file.Files.isRegularFile(fifo));
@@ -260,7 +260,7 @@ class DwarfBridgeTest {
       assertNotNull(binary);
       int mark = Msg.mark();
       assertNull(Editor.forBinary(binary));
-      assertEquals(List.of(), Msg.since(mark));
+      assertEquals(List.of(), Msg.sinceOnThisThread(mark));
     }
   }
 
@@ -288,7 +288,7 @@ class DwarfBridgeTest {
       if (Records.debugRun()) {
         assertEquals(List.of("Destroying: quor/dwarf/editor/Function$Parameter",
                          "Destroying: quor/dwarf/editor/Function$Parameter"),
-            Records.messages(Msg.since(mark), "debug"));
+            Records.messages(Msg.sinceOnThisThread(mark), "debug"));
       }
       mark = Msg.mark();
       EnumType e = first.createEnum("e");
@@ -302,7 +302,7 @@ class DwarfBridgeTest {
                          "Destroying: quor/dwarf/editor/EnumType$Value",
                          "Destroying: quor/dwarf/editor/CompilationUnit",
                          "Destroying: quor/dwarf/Editor"),
-            Records.messages(Msg.since(mark), "debug"));
+            Records.messages(Msg.sinceOnThisThread(mark), "debug"));
       }
       assertTrue(impl(second) != 0); // destroying the editor leaves its units alone
       second.destroy();

@@ -205,7 +205,7 @@ class ElfBinaryTest {
     Binary binary = Binary.parse(Files.systemElf());
     int mark = Msg.mark();
     binary.destroy();
-    List<Msg.Record> got = Msg.since(mark);
+    List<Msg.Record> got = Msg.sinceOnThisThread(mark);
     assertEquals(1, got.size());
     assertEquals("debug", got.get(0).level);
     assertEquals("ghidra-quor", got.get(0).originator);

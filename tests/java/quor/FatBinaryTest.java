@@ -177,9 +177,9 @@ class FatBinaryTest {
       assertEquals(List.of("Destroying: quor/generic/Binary",
           "Destroying: quor/macho/FatBinary$Iterator", "Destroying: quor/macho/FatBinary$Iterator",
           "Destroying: quor/macho/FatBinary", "Destroying: quor/macho/FatBinary"),
-          Records.messages(Msg.since(mark), "debug"));
+          Records.messages(Msg.sinceOnThisThread(mark), "debug"));
     } else {
-      assertTrue(Msg.since(mark).isEmpty());
+      assertTrue(Msg.sinceOnThisThread(mark).isEmpty());
     }
   }
 

@@ -47,7 +47,7 @@ class LoggingTest {
     Probe.log(Probe.DEBUG, "a debug record");
     Probe.log(Probe.INFO, "an info record");
     assertTrue(Records.messages(Msg.records(), "debug").isEmpty(), Msg.records().toString());
-    assertEquals(List.of("an info record"), Records.messages(Msg.since(mark), "info"));
+    assertEquals(List.of("an info record"), Records.messages(Msg.sinceOnThisThread(mark), "info"));
   }
 
   @ParameterizedTest(name = "spdlog level {0} reaches Msg.{1}")
@@ -56,7 +56,7 @@ class LoggingTest {
     withTraceLevel(() -> {
       int mark = Msg.mark();
       Probe.logSpdlog(spdlogLevel, "level " + spdlogLevel);
-      List<Msg.Record> got = Msg.since(mark);
+      List<Msg.Record> got = Msg.sinceOnThisThread(mark);
       assertEquals(1, got.size(), got.toString());
       assertEquals(method, got.get(0).level);
       assertEquals("ghidra-quor", got.get(0).originator);
@@ -71,7 +71,7 @@ class LoggingTest {
       Probe.logSpdlog(6, "off");
       Probe.logSpdlog(3, "before\0after");
       Probe.log(Probe.ERR, "non-ASCII: \u00e9\u4e2d\ud83d\ude00");
-      List<Msg.Record> got = Msg.since(mark);
+      List<Msg.Record> got = Msg.sinceOnThisThread(mark);
       assertEquals(2, got.size(), got.toString());
       assertEquals("before", got.get(0).message);
       assertEquals("non-ASCII: \u00e9\u4e2d\ud83d\ude00", got.get(1).message);

@@ -118,9 +118,9 @@ class MachOBinaryTest {
     if (Records.debugRun()) {
       assertEquals(List.of("Destroying: quor/macho/Header", "Destroying: quor/macho/Header",
           "Destroying: quor/generic/Binary", "Destroying: quor/generic/Binary"),
-          Records.messages(Msg.since(mark), "debug"));
+          Records.messages(Msg.sinceOnThisThread(mark), "debug"));
     } else {
-      assertTrue(Msg.since(mark).isEmpty());
+      assertTrue(Msg.sinceOnThisThread(mark).isEmpty());
     }
   }
 

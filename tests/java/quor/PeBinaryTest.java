@@ -185,7 +185,7 @@ class PeBinaryTest {
       for (ExceptionInfo e : entries) e.destroy();
       it.destroy();
       binary.destroy();
-      List<String> messages = Records.messages(Msg.since(mark), "debug");
+      List<String> messages = Records.messages(Msg.sinceOnThisThread(mark), "debug");
       assertEquals(entries.size() + 2, messages.size());
       for (int i = 0; i < entries.size(); i++) {
         assertEquals("Destroying: quor/pe/ExceptionInfo", messages.get(i));

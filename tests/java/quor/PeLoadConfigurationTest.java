@@ -269,7 +269,7 @@ class PeLoadConfigurationTest {
         assertEquals(
             List.of("Destroying: quor/pe/CHPEMetadata", "Destroying: quor/pe/CodeIntegrity",
                 "Destroying: quor/pe/LoadConfiguration", "Destroying: quor/pe/DataDirectory"),
-            Records.messages(Msg.since(mark), "debug"));
+            Records.messages(Msg.sinceOnThisThread(mark), "debug"));
       }
     }
   }

@@ -15,11 +15,14 @@ public final class Msg {
     public final String level;
     public final Object originator;
     public final Object message;
+    /** The thread that sent it. */
+    public final Thread thread;
 
     Record(String level, Object originator, Object message) {
       this.level = level;
       this.originator = originator;
       this.message = message;
+      this.thread = Thread.currentThread();
     }
 
     @Override
@@ -59,13 +62,29 @@ public final class Msg {
     return new ArrayList<>(RECORDS);
   }
 
-  /** The number of records so far; with {@link #since(int)}, what a test caused. */
+  /** The number of records so far; with {@link #sinceOnThisThread(int)}, what a test caused. */
   public static synchronized int mark() {
     return RECORDS.size();
   }
 
+  /** Every record since {@code mark}, from any thread. */
   public static synchronized List<Record> since(int mark) {
     return new ArrayList<>(RECORDS.subList(Math.min(mark, RECORDS.size()), RECORDS.size()));
+  }
+
+  /**
+   * The records the calling thread sent since {@code mark}: what a test's own calls
+   * logged, without what other threads (the Cleaner's among them) sent meanwhile.
+   */
+  public static synchronized List<Record> sinceOnThisThread(int mark) {
+    List<Record> mine = new ArrayList<>();
+    Thread self = Thread.currentThread();
+    for (Record r : RECORDS.subList(Math.min(mark, RECORDS.size()), RECORDS.size())) {
+      if (r.thread == self) {
+        mine.add(r);
+      }
+    }
+    return mine;
   }
 
   private static synchronized void record(String level, Object originator, Object message) {
