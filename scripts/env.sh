@@ -29,3 +29,13 @@ configure_asan_build() {
   cmake -S "$quor_root" -B "$asan_dir" -G Ninja -DQUOR_WERROR="$werror" \
     -DQUOR_SANITIZE=ON -DQUOR_FUZZ="$fuzz" -DQUOR_BUILD_BRIDGE=ON "${compiler[@]}" >/dev/null
 }
+
+# The folder of the natives that ship for PLATFORM (scripts/platforms.sh): the Release
+# builds of scripts/build-cross and scripts/build-windows, their split debug info in the
+# debug/ folder beside it.
+shipped_natives_dir() {
+  case "$1" in
+    windows-x86_64) echo "$windows_dir/bin" ;;
+    *) echo "$quor_root/build-$1/bin" ;;
+  esac
+}

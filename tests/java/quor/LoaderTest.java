@@ -28,7 +28,8 @@ import org.junit.jupiter.api.Test;
 class LoaderTest {
   record Run(int status, String out, String err) {}
 
-  static final String BRIDGE = "libquor-jni-linux-x86_64.so";
+  static final Loader.Platform PLATFORM = Loader.Platform.current();
+  static final String BRIDGE = PLATFORM.bridgeFile();
 
   /** Runs the inspector's `info /bin/ls` from {@code jar} with {@code cache} as the cache. */
   static Run inspect(String jar, String cache) throws IOException, InterruptedException {
@@ -141,14 +142,40 @@ class LoaderTest {
     }
   }
 
+  /**
+   * A distribution laid out as Ghidra does: the jar in lib/, the natives in
+   * os/<platform>/. They are loaded from there, before the jar's own resources: nothing
+   * is extracted.
+   */
+  @Test
+  void theDistributionsOsFolderComesBeforeTheJarsResources() throws Exception {
+    Path root = fresh("distribution");
+    Path lib = java.nio.file.Files.createDirectories(root.resolve("lib"));
+    Path os =
+        java.nio.file.Files.createDirectories(root.resolve("os").resolve(PLATFORM.ghidraFolder()));
+    Path jar = lib.resolve("quor.jar");
+    java.nio.file.Files.copy(Path.of(nativesJar()), jar);
+    Path bridge = Path.of(System.getProperty("quor.jni.path"));
+    for (String name : PLATFORM.files()) {
+      java.nio.file.Files.copy(bridge.resolveSibling(name), os.resolve(name));
+    }
+    Path cache = fresh("distribution-cache");
+    assertParsedElf(inspect(jar.toString(), cache.toString()));
+    assertFalse(java.nio.file.Files.exists(cache), "the jar's natives were extracted");
+  }
+
   @Test
   void aJarForAnotherPlatformGivesAClearError() throws Exception {
     Run run = inspect(System.getProperty("quor.test.foreign.jar"), fresh("foreign").toString());
     assertEquals(1, run.status(), run.out());
     assertTrue(run.err().startsWith("quor: cannot load the native bridge: quor: no native bridge"
-                   + " for linux-x86_64: looked for " + BRIDGE + " in -Dquor.jni.path (unset),"
-                   + " in java.library.path (empty) and for the resource quor/native/linux-x86_64/"
-                   + BRIDGE + " in "),
+                   + " for " + PLATFORM.id() + ": looked for " + BRIDGE + " in -Dquor.jni.path"
+                   + " (unset), in java.library.path (empty), in the distribution folder "
+                   + Path.of(System.getProperty("quor.test.foreign.jar"))
+                         .getParent()
+                         .resolveSibling("os")
+                         .resolve(PLATFORM.ghidraFolder())
+                   + " and for the resource quor/native/" + PLATFORM.id() + "/" + BRIDGE + " in "),
         run.err());
   }
 }
