@@ -78,7 +78,7 @@ endif()
 # be executed, so the JVM forks and execs the programs the tests run itself.
 set(aarch64_java ${CMAKE_BINARY_DIR}/bin/java-aarch64)
 file(GENERATE OUTPUT ${aarch64_java}
-  CONTENT "#!/bin/sh\nexec \"${QUOR_QEMU_AARCH64}\" -L / \"${QUOR_ARM64_JAVA}\" -Djdk.lang.Process.launchMechanism=FORK \"$@\"\n"
+  CONTENT "#!/bin/sh\nexec \"${QUOR_QEMU_AARCH64}\" -L / \"${QUOR_ARM64_JAVA}\" -Djdk.lang.Process.launchMechanism=FORK -Djdk.lang.processReaperUseDefaultStackSize=true \"$@\"\n"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 quor_shipped_jvm_options(linux-aarch64 ${aarch64_java} aarch64_options)
 add_test(NAME java_aarch64_tests
