@@ -75,10 +75,12 @@ if(aarch64_missing)
 endif()
 # bin/java-aarch64: the arm64 java. -L /: its loader and libraries are Debian's arm64
 # packages under /. Without binfmt_misc the JVM's spawn helper (an arm64 program) cannot
-# be executed, so the JVM forks and execs the programs the tests run itself.
+# be executed, so the JVM forks and execs the programs the tests run itself; the process
+# reaper's small stack overflows under qemu, so it gets the default one. C1 alone: the
+# tests exercise the natives, not the JIT, and under emulation C2 doubles their time.
 set(aarch64_java ${CMAKE_BINARY_DIR}/bin/java-aarch64)
 file(GENERATE OUTPUT ${aarch64_java}
-  CONTENT "#!/bin/sh\nexec \"${QUOR_QEMU_AARCH64}\" -L / \"${QUOR_ARM64_JAVA}\" -Djdk.lang.Process.launchMechanism=FORK -Djdk.lang.processReaperUseDefaultStackSize=true \"$@\"\n"
+  CONTENT "#!/bin/sh\nexec \"${QUOR_QEMU_AARCH64}\" -L / \"${QUOR_ARM64_JAVA}\" -XX:TieredStopAtLevel=1 -Djdk.lang.Process.launchMechanism=FORK -Djdk.lang.processReaperUseDefaultStackSize=true \"$@\"\n"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 quor_shipped_jvm_options(linux-aarch64 ${aarch64_java} aarch64_options)
 add_test(NAME java_aarch64_tests
@@ -98,3 +100,11 @@ add_test(NAME java_aarch64_stress
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-checked ${aarch64_hostile} quor.hostile.Stress --threads 8 --rounds 3)
 set_tests_properties(java_aarch64_tests java_aarch64_loader java_aarch64_mutants java_aarch64_stress
   PROPERTIES ENVIRONMENT "QUOR_JNI_DEBUG=" LABELS "aarch64" TIMEOUT 900)
+# QUOR's parser tests, built for aarch64 by the build of the natives that ship (so
+# against the same toolchain, runtime and libQUOR), each binary under qemu-aarch64.
+foreach(binary quor_common_tests quor_elf_tests quor_pe_tests quor_macho_tests quor_dwarf_tests
+               quor_memory_tests)
+  add_test(NAME ${binary}_aarch64
+    COMMAND ${QUOR_QEMU_AARCH64} -L / ${QUOR_SHIPPED_NATIVES_ROOT}/build-linux-aarch64/bin/${binary})
+  set_tests_properties(${binary}_aarch64 PROPERTIES LABELS "aarch64;quor" TIMEOUT 600)
+endforeach()
