@@ -1,6 +1,7 @@
-# For the Windows cross-build: spdlog and fmt header-only, and JNI's jni.h, from the
-# build machine, through a folder that holds only them (with our Windows jni_md.h).
-# Adding /usr/include itself would let mingw see glibc's headers.
+# For the cross builds (Windows, portable Linux, macOS): spdlog and fmt header-only,
+# compiled into each library, and JNI's jni.h, from the build machine, through a
+# folder that holds only them (with our Windows jni_md.h, or the JDK's Unix one).
+# Adding /usr/include itself would let the cross compiler see this machine's glibc.
 set(QUOR_ISOLATED_INCLUDE ${CMAKE_BINARY_DIR}/isolated-include)
 find_path(QUOR_SPDLOG_HEADERS spdlog/spdlog.h PATHS /usr/include NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
@@ -10,8 +11,13 @@ find_path(QUOR_JNI_HEADER jni.h
           PATHS $ENV{JAVA_HOME}/include /usr/lib/jvm/java-17-openjdk-amd64/include
                 /usr/lib/jvm/default-java/include
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+if(WIN32)
+  set(QUOR_JNI_MD_HEADER ${PROJECT_SOURCE_DIR}/jni/include-windows/jni_md.h)
+else()
+  set(QUOR_JNI_MD_HEADER ${QUOR_JNI_HEADER}/linux/jni_md.h)
+endif()
 file(COPY ${QUOR_SPDLOG_HEADERS}/spdlog ${QUOR_FMT_HEADERS}/fmt ${QUOR_JNI_HEADER}/jni.h
-          ${PROJECT_SOURCE_DIR}/jni/include-windows/jni_md.h
+          ${QUOR_JNI_MD_HEADER}
      DESTINATION ${QUOR_ISOLATED_INCLUDE})
 
 add_library(quor_fmt_headers INTERFACE)
@@ -28,7 +34,7 @@ set(JNI_INCLUDE_DIRS ${QUOR_ISOLATED_INCLUDE})
 
 # GoogleTest from the sources Debian ships, built by mingw (it names its targets
 # GTest::gtest and GTest::gtest_main itself).
-if(QUOR_BUILD_TESTS)
+if(QUOR_BUILD_TESTS AND WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

@@ -1,5 +1,9 @@
 #include <jni.h>
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 #include <atomic>
 #include <string>
 
@@ -15,8 +19,7 @@ std::atomic<JavaVM*>& process_vm() {
   return vm;
 }
 
-constinit thread_local ThreadState tls_state
-    __attribute__((tls_model("initial-exec"))) = {nullptr, 0, false};
+constinit thread_local ThreadState tls_state = {nullptr, 0, false};
 
 namespace {
 
@@ -25,10 +28,53 @@ namespace {
 std::atomic<jobject> loading_class_loader{nullptr};
 std::atomic<jmethodID> load_class_method{nullptr};
 
-ThreadLocalGuardDestructor& thread_destructor() {
-  thread_local ThreadLocalGuardDestructor destructor;
-  return destructor;
+void DetachIfAttachedHere() {
+  if (!tls_state.attached_here) return;
+  if (JavaVM* vm = GetJavaVm()) vm->DetachCurrentThread();
+  tls_state = {nullptr, 0, false};
 }
+
+#ifdef _WIN32
+struct DetachAtExit {
+  bool armed = false;
+  ~DetachAtExit() {
+    if (armed) DetachIfAttachedHere();
+  }
+};
+
+void DetachAtThreadExit() {
+  thread_local DetachAtExit at_exit;
+  at_exit.armed = true;
+}
+#else
+// Through a pthread key's destructor rather than a thread_local's: the portable Linux
+// bridge runs on glibc 2.17, which cannot run the thread_local destructors of a
+// loaded library (__cxa_thread_atexit_impl came in 2.18).
+class ExitKey {
+ public:
+  ExitKey() {
+    valid_ = pthread_key_create(&key_, [](void*) { DetachIfAttachedHere(); }) == 0;
+  }
+  // A bridge that refused to load is unloaded: no thread may call into it at exit.
+  ~ExitKey() {
+    if (valid_) pthread_key_delete(key_);
+  }
+  ExitKey(const ExitKey&) = delete;
+  ExitKey& operator=(const ExitKey&) = delete;
+  void Arm() {
+    if (valid_) pthread_setspecific(key_, &key_);
+  }
+
+ private:
+  pthread_key_t key_{};
+  bool valid_ = false;
+};
+
+void DetachAtThreadExit() {
+  static ExitKey key;
+  key.Arm();
+}
+#endif
 
 // ClassLoader.loadClass loads and links a class but, unlike FindClass, does not
 // initialise it: a lookup never waits for a static initialiser that another thread
@@ -130,15 +176,9 @@ void ThreadGuard::Enter() noexcept {
       return;
     }
     detail::tls_state.attached_here = true;
-    detail::thread_destructor().Arm();
+    detail::DetachAtThreadExit();
   }
   detail::tls_state.env = env;
-}
-
-ThreadLocalGuardDestructor::~ThreadLocalGuardDestructor() {
-  if (!armed_ || !detail::tls_state.attached_here) return;
-  if (JavaVM* vm = GetJavaVm()) vm->DetachCurrentThread();
-  detail::tls_state = {nullptr, 0, false};
 }
 
 }  // namespace jni

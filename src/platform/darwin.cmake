@@ -1,6 +1,7 @@
-# libquor-jni-darwin-x86_64.dylib: exports _JNI_OnLoad alone, links QUOR and the JVM
-# library, and finds them beside itself or one folder up. Not built on our machines
-# (no macOS SDK); kept to what the linker documents.
+# libquor-jni-darwin-<arch>.dylib: exports _JNI_OnLoad alone, links QUOR and the JVM
+# library (@rpath/libQUOR.dylib, @rpath/libjvm.dylib), finds them beside itself or one
+# folder up, and binds every other symbol at link time (two-level namespace, no
+# dynamic lookup).
 target_link_libraries(quor_jni PRIVATE ${JAVA_JVM_LIBRARY})
 target_link_options(quor_jni PRIVATE
   -Wl,-exported_symbols_list,${CMAKE_CURRENT_SOURCE_DIR}/platform/darwin-exports.txt)

@@ -1,8 +1,12 @@
 # libquor-jni-linux-x86_64.so: exports JNI_OnLoad alone, needs libQUOR.so and libjvm.so.
 # The JVM library is NEEDED although JNI reaches it through function tables only.
 target_link_libraries(quor_jni PRIVATE -Wl,--no-as-needed ${JAVA_JVM_LIBRARY} -Wl,--as-needed)
-target_link_options(quor_jni PRIVATE
-  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map -Wl,--enable-new-dtags)
+target_link_options(quor_jni PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+# A RUNPATH, not an RPATH: GNU ld is told so; zig's lld writes one by default and
+# takes no such option.
+if(NOT QUOR_OWN_CXX_RUNTIME)
+  target_link_options(quor_jni PRIVATE -Wl,--enable-new-dtags)
+endif()
 # Every symbol resolved at link time; in a sanitizer build the sanitizer runtime's
 # come from the runtime preloaded into the process instead (tests/sanitized-java).
 if(NOT QUOR_SANITIZE)

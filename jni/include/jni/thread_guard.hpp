@@ -17,10 +17,12 @@ struct ThreadState {
   uint32_t depth;
   bool attached_here;
 };
-// initial-exec: the bridge is loaded once, early, so the cheap TLS model applies.
+// The default (dynamic) TLS model: the JVM loads the bridge with dlopen, and a
+// library wanting room in the static TLS block can be refused it ("cannot allocate
+// memory in static TLS block"), as the arm64 JVM does.
 // constinit: without it every read first checks for a dynamic-initialisation
 // function that cannot exist (the state is zero-initialised).
-extern constinit thread_local ThreadState tls_state __attribute__((tls_model("initial-exec")));
+extern constinit thread_local ThreadState tls_state;
 }  // namespace detail
 
 class JniEnv {
@@ -51,20 +53,6 @@ class ThreadGuard {
 
  private:
   static void Enter() noexcept;
-};
-
-/// Detaches, at thread exit, a thread that a ThreadGuard attached. One lives in
-/// thread-local storage of each such thread.
-class ThreadLocalGuardDestructor {
- public:
-  ThreadLocalGuardDestructor() = default;
-  ~ThreadLocalGuardDestructor();
-  ThreadLocalGuardDestructor(const ThreadLocalGuardDestructor&) = delete;
-  ThreadLocalGuardDestructor& operator=(const ThreadLocalGuardDestructor&) = delete;
-  void Arm() { armed_ = true; }
-
- private:
-  bool armed_ = false;
 };
 
 }  // namespace jni
