@@ -2,7 +2,7 @@
 # (build-<platform>/bin) and scripts/build-windows, and the test-only probe the same
 # build makes beside them. Included by tests/CMakeLists.txt, whose JVM options and
 # class path these tests share.
-set(QUOR_SHIPPED_NATIVES_ROOT ${PROJECT_SOURCE_DIR} CACHE PATH
+set(QUOR_CROSS_BUILD_ROOT ${PROJECT_SOURCE_DIR} CACHE PATH
     "The folder holding scripts/build-cross's build-<platform>/ folders")
 set(QUOR_DIST_PLATFORMS linux-x86_64 linux-aarch64 darwin-x86_64 darwin-aarch64 windows-x86_64
     CACHE STRING "The platforms the distribution test packs")
@@ -12,14 +12,14 @@ function(quor_shipped_natives platform var)
   if(platform STREQUAL "windows-x86_64")
     set(${var} ${QUOR_WINDOWS_BUILD_DIR}/bin PARENT_SCOPE)
   else()
-    set(${var} ${QUOR_SHIPPED_NATIVES_ROOT}/build-${platform}/bin PARENT_SCOPE)
+    set(${var} ${QUOR_CROSS_BUILD_ROOT}/build-${platform}/bin PARENT_SCOPE)
   endif()
 endfunction()
 
 # The test-only probe library of the platform's shipped build: it must carry the same
 # C++ runtime as the bridge it probes.
 function(quor_shipped_probe platform var)
-  set(${var} ${QUOR_SHIPPED_NATIVES_ROOT}/build-${platform}/lib/libquor-jni-probe.so PARENT_SCOPE)
+  set(${var} ${QUOR_CROSS_BUILD_ROOT}/build-${platform}/lib/libquor-jni-probe.so PARENT_SCOPE)
 endfunction()
 
 # The JVM test options with the bridge, the probe and the java of a shipped platform.
@@ -55,6 +55,18 @@ add_test(NAME java_tests_portable
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-java-tests ${quor_test_java} ${test_classpath}
           ${portable_options} ${default_version_options} -- ${scan_tests})
 set_tests_properties(java_tests_portable PROPERTIES ENVIRONMENT "QUOR_JNI_DEBUG=" LABELS "java;portable")
+
+# QUOR's parser tests as the build of the natives that ship makes them (the same
+# toolchain, runtime and libQUOR): quor_shipped_gtests(<platform> <suffix> <runner...>).
+get_property(quor_gtest_binaries GLOBAL PROPERTY QUOR_GTEST_BINARIES)
+function(quor_shipped_gtests platform suffix)
+  foreach(binary IN LISTS quor_gtest_binaries)
+    add_test(NAME ${binary}_${suffix}
+      COMMAND ${ARGN} ${QUOR_CROSS_BUILD_ROOT}/build-${platform}/bin/${binary})
+    set_tests_properties(${binary}_${suffix} PROPERTIES LABELS "${suffix};quor" TIMEOUT 600)
+  endforeach()
+endfunction()
+quor_shipped_gtests(linux-x86_64 portable)
 
 # The JVM tests in Debian's arm64 JVM under qemu-user, against the linux-aarch64
 # natives: ctest -L aarch64.
@@ -100,11 +112,5 @@ add_test(NAME java_aarch64_stress
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-checked ${aarch64_hostile} quor.hostile.Stress --threads 8 --rounds 3)
 set_tests_properties(java_aarch64_tests java_aarch64_loader java_aarch64_mutants java_aarch64_stress
   PROPERTIES ENVIRONMENT "QUOR_JNI_DEBUG=" LABELS "aarch64" TIMEOUT 900)
-# QUOR's parser tests, built for aarch64 by the build of the natives that ship (so
-# against the same toolchain, runtime and libQUOR), each binary under qemu-aarch64.
-foreach(binary quor_common_tests quor_elf_tests quor_pe_tests quor_macho_tests quor_dwarf_tests
-               quor_memory_tests)
-  add_test(NAME ${binary}_aarch64
-    COMMAND ${QUOR_QEMU_AARCH64} -L / ${QUOR_SHIPPED_NATIVES_ROOT}/build-linux-aarch64/bin/${binary})
-  set_tests_properties(${binary}_aarch64 PROPERTIES LABELS "aarch64;quor" TIMEOUT 600)
-endforeach()
+# QUOR's parser tests built for aarch64, each binary under qemu-aarch64.
+quor_shipped_gtests(linux-aarch64 aarch64 ${QUOR_QEMU_AARCH64} -L /)
