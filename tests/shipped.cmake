@@ -106,8 +106,13 @@ add_test(NAME java_aarch64_loader
 set(aarch64_hostile ${aarch64_java} ${hostile_jvm} -cp "${QUOR_HOSTILE_JAR}:${test_classpath}"
     ${aarch64_options} -Dquor.test.seed.maker=$<TARGET_FILE:quor_seed_files>
     -Dquor.test.dwarfdump=${QUOR_DWARFDUMP})
+# The heap bound is looser than hostile_mutants' 256 KB: under emulation the JVM's own
+# native memory (its pooled arena chunks, freed by a periodic task) moves by a few
+# hundred KB between two readings (+288 KB and -26 KB seen at the same code); 1 MB
+# still fails a leak of 4 KB a mutant.
 add_test(NAME java_aarch64_mutants
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-checked ${aarch64_hostile} quor.hostile.Mutants --count 300)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-checked ${aarch64_hostile} quor.hostile.Mutants
+          --count 300 --leak-bound 1048576)
 add_test(NAME java_aarch64_stress
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-checked ${aarch64_hostile} quor.hostile.Stress --threads 8 --rounds 3)
 set_tests_properties(java_aarch64_tests java_aarch64_loader java_aarch64_mutants java_aarch64_stress
