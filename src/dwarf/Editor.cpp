@@ -41,9 +41,9 @@ void Editor::jni_write(JNIEnv* env, jobject self, jstring path) {
   if (editor == nullptr) return;
   std::optional<std::string> native_path = java::lang::to_native_path(env, path);
   if (!native_path) {
-    // Not a null path, and the JVM did not fail: the path holds U+0000.
+    // Not a null path, and the JVM did not fail: the path names no file.
     if (path != nullptr && !env->ExceptionCheck()) {
-      logging::error("DWARF not written: the path holds U+0000");
+      logging::error("DWARF not written: the path holds U+0000 or an unpaired surrogate");
     }
     return;
   }

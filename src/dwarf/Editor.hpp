@@ -26,7 +26,8 @@ class Editor {
   static constexpr auto jni_create_compilation_unit =
       query<Handle, &QUOR::dwarf::Editor::create_compilation_unit, Owned<editor::CompilationUnit>>;
   /// Logs "DWARF written to {}" once the library has written the file; a failed
-  /// write is logged by the library. A path holding U+0000 writes nothing.
+  /// write is logged by the library. A path holding U+0000 or an unpaired
+  /// surrogate writes nothing.
   static void jni_write(JNIEnv* env, jobject self, jstring path);
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 

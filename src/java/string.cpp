@@ -38,6 +38,14 @@ void append_utf16(std::u16string& out, char32_t c) {
 bool is_high_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+std::optional<std::u16string> to_utf16(JNIEnv* env, jstring text) {
+  if (text == nullptr) return std::nullopt;
+  const jsize length = env->GetStringLength(text);
+  std::u16string utf16(static_cast<size_t>(length), u'\0');
+  env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(utf16.data()));
+  return utf16;
+}
+
 }  // namespace
 
 std::string utf16_to_utf8(std::u16string_view text) {
@@ -93,18 +101,29 @@ std::u16string utf8_to_utf16(std::string_view text) {
   return out;
 }
 
+bool names_a_file(std::u16string_view path) {
+  for (size_t i = 0; i < path.size(); ++i) {
+    const char32_t c = path[i];
+    if (c == 0) return false;
+    if (is_high_surrogate(c) && i + 1 < path.size() && is_low_surrogate(path[i + 1])) {
+      ++i;
+    } else if (is_high_surrogate(c) || is_low_surrogate(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::string> to_native_string(JNIEnv* env, jstring text) {
-  if (text == nullptr) return std::nullopt;
-  const jsize length = env->GetStringLength(text);
-  std::u16string utf16(static_cast<size_t>(length), u'\0');
-  env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(utf16.data()));
-  return utf16_to_utf8(utf16);
+  std::optional<std::u16string> utf16 = to_utf16(env, text);
+  if (!utf16) return std::nullopt;
+  return utf16_to_utf8(*utf16);
 }
 
 std::optional<std::string> to_native_path(JNIEnv* env, jstring path) {
-  std::optional<std::string> text = to_native_string(env, path);
-  if (!text || text->find('\0') != std::string::npos) return std::nullopt;
-  return text;
+  std::optional<std::u16string> utf16 = to_utf16(env, path);
+  if (!utf16 || !names_a_file(*utf16)) return std::nullopt;
+  return utf16_to_utf8(*utf16);
 }
 
 jstring to_java_string(JNIEnv* env, std::string_view text) {

@@ -18,10 +18,14 @@ namespace java::lang {
 std::optional<std::string> to_native_string(JNIEnv* env, jstring text);
 
 /// A path argument as the UTF-8 text handed to QUOR, or nothing for a null reference
-/// or a string holding U+0000: no file name holds that character, and the C library
-/// would cut the path at its NUL byte and open another file. Every native taking a
-/// path converts it with this.
+/// or a string that names no file (see names_a_file). Every native taking a path
+/// converts it with this.
 std::optional<std::string> to_native_path(JNIEnv* env, jstring path);
+
+/// Whether `path` can name a file: it holds no U+0000 (the C library would cut the
+/// path at its NUL byte and open another file) and no unpaired surrogate (which has
+/// no UTF-8 form: as U+FFFD it would name another file).
+bool names_a_file(std::u16string_view path);
 
 /// A new Java string from UTF-8 `text` (malformed bytes become U+FFFD), or null with
 /// an exception pending.

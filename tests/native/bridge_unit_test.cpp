@@ -45,6 +45,25 @@ TEST(TextConversion, MalformedInputBecomesReplacementCharacters) {
   EXPECT_EQ(utf16_to_utf8(u"\xD800x"), "\xEF\xBF\xBDx");  // unpaired surrogate
 }
 
+TEST(TextConversion, APathNamesAFileOnlyWithoutNulAndUnpairedSurrogates) {
+  struct Case {
+    std::u16string path;
+    bool names_a_file;
+  };
+  const Case cases[] = {
+      {u"/bin/ls", true},
+      {u"caf\u00e9/\U0001F600", true},  // a pair is one character
+      {std::u16string(u"/bin/ls\0.txt", 12), false},
+      {u"a\xD800.dwarf", false},  // a lone high surrogate
+      {u"a\xDC00", false},        // a lone low surrogate
+      {u"a\xDC00\xD800", false},  // a pair in the wrong order
+      {u"a\xD800", false},        // a high surrogate at the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(java::lang::names_a_file(c.path), c.names_a_file) << utf16_to_utf8(c.path);
+  }
+}
+
 jlong getter(JNIEnv*, jobject) { return 0; }
 jobject factory(JNIEnv*, jclass, jstring, jint) { return nullptr; }
 void setter(JNIEnv*, jobject, jlong, jobject) {}

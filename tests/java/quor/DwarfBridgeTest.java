@@ -215,7 +215,8 @@ class DwarfBridgeTest {
       assertTrue(errors.get(0).startsWith("DWARF editor: cannot create a file beside '"
                      + missing + "'"),
           errors.get(0));
-      assertEquals("DWARF not written: the path holds U+0000", errors.get(1));
+      assertEquals(
+          "DWARF not written: the path holds U+0000 or an unpaired surrogate", errors.get(1));
       for (Msg.Record r : records) {
         assertEquals("ghidra-quor", r.originator);
       }

@@ -33,6 +33,20 @@ public final class Files {
     return dir;
   }
 
+  /**
+   * {@link #work}, which every user can reach and read (each folder above it made so):
+   * for processes a test runs as other users.
+   */
+  public static Path workOpenToAll(String name) throws IOException {
+    Path dir = work(name);
+    Path top = jvmWork().getParent();
+    for (Path p = dir; !p.equals(top); p = p.getParent()) {
+      java.nio.file.Files.setPosixFilePermissions(
+          p, java.nio.file.attribute.PosixFilePermissions.fromString("rwxr-xr-x"));
+    }
+    return dir;
+  }
+
   private static void removeAll(Path dir) {
     try (Stream<Path> walk = java.nio.file.Files.walk(dir)) {
       walk.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());

@@ -16,9 +16,9 @@ import java.util.Locale;
  * distribution's {@code os/<platform>/} beside the {@code lib/} that holds this jar
  * (where a Ghidra extension keeps its natives: {@code os/linux_x86_64/},
  * {@code os/mac_arm_64/}, ...); the jar's own resources {@code quor/native/<os>-<arch>/},
- * extracted once to a per-user cache folder (see {@link NativeCache}). On Windows
- * QUOR.dll is loaded from the bridge's folder first, as Windows does not look there for
- * a DLL's dependencies.
+ * extracted once to a per-user cache folder (see {@link NativeCache}), or to its next
+ * place when it does not load from one. On Windows QUOR.dll is loaded from the bridge's
+ * folder first, as Windows does not look there for a DLL's dependencies.
  *
  * <p>Threads may make their first use of the bridge at the same time, each through a
  * different class. No lock of ours is held while the bridge loads, and the bridge's
@@ -30,6 +30,7 @@ import java.util.Locale;
 public final class Loader {
   private static volatile boolean loaded;
   private static Path bridge; // guarded by Loader.class
+  private static NativeCache cache; // guarded by Loader.class; set when the jar's natives serve
 
   private Loader() {}
 
@@ -38,8 +39,16 @@ public final class Loader {
       return;
     }
     Platform platform = Platform.current();
-    load(platform, bridge(platform));
-    loaded = true;
+    Path path = bridge(platform);
+    while (true) {
+      try {
+        load(platform, path);
+        break;
+      } catch (UnsatisfiedLinkError e) {
+        path = afterFailedLoad(path, e);
+      }
+    }
+    loaded(path);
   }
 
   /**
@@ -57,10 +66,42 @@ public final class Loader {
         if (found == null) {
           found = inDistribution(platform);
         }
-        bridge = found != null ? found : NativeCache.extract(platform);
+        if (found != null) {
+          bridge = found;
+        } else {
+          cache = NativeCache.of(platform);
+          bridge = cache.bridge();
+        }
       }
     }
     return bridge;
+  }
+
+  /**
+   * The bridge to load once the one at {@code failed} did not: the jar's natives in
+   * their next place (the one another thread has moved on to, if it has); the error
+   * itself when the bridge did not come from the jar.
+   */
+  private static synchronized Path afterFailedLoad(Path failed, UnsatisfiedLinkError error) {
+    if (cache == null) {
+      throw error;
+    }
+    if (failed.equals(bridge)) {
+      bridge = cache.afterFailedLoad(failed, error);
+    }
+    return bridge;
+  }
+
+  /** Once the bridge at {@code path} has loaded: reports a cache that gave way, once. */
+  private static void loaded(Path path) {
+    String report;
+    synchronized (Loader.class) {
+      report = loaded || cache == null ? null : cache.gaveWay(path);
+      loaded = true;
+    }
+    if (report != null) {
+      EarlyLog.warn(report); // outside our lock: it may initialize Ghidra's logging
+    }
   }
 
   /** Loads the bridge at {@code bridge}, after QUOR beside it where the platform needs it. */

@@ -2,15 +2,18 @@ package quor;
 
 import java.io.IOException;
 import java.io.InputStream;
+import java.nio.channels.FileChannel;
+import java.nio.channels.FileLock;
 import java.nio.file.AtomicMoveNotSupportedException;
+import java.nio.file.DirectoryStream;
 import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystems;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
-import java.nio.file.attribute.PosixFileAttributeView;
-import java.nio.file.attribute.PosixFileAttributes;
+import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.security.MessageDigest;
@@ -18,56 +21,173 @@ import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.HexFormat;
 import java.util.List;
+import java.util.Map;
 import java.util.Set;
+import java.util.regex.Pattern;
 
 /**
  * The natives inside the jar ({@code quor/native/<os>-<arch>/}), extracted to a folder
  * of the user's own and loaded from there.
  *
- * <p>The cache folder is {@code quor.jni.cache} if set, else the platform's per-user
- * cache ({@code $XDG_CACHE_HOME} or {@code ~/.cache}, {@code ~/Library/Caches},
- * {@code %LOCALAPPDATA%}) plus {@code quor-jni}; under it one folder per version and
- * content hash. Loading code from a folder is a way in, so: folders are made with
- * mode 0700, and one owned by another user or writable by group or others is refused;
- * each file is written under a temporary name and renamed into place; an existing file
- * is used only when its content hash matches the jar's. When the cache cannot be used,
- * a new private temporary folder takes its place.
+ * <p>The places, in order: the cache folder, {@code quor.jni.cache} if set, else the
+ * platform's per-user cache ({@code $XDG_CACHE_HOME} or {@code ~/.cache},
+ * {@code ~/Library/Caches}, {@code %LOCALAPPDATA%}) plus {@code quor-jni}, with one
+ * folder per version and content hash under it; then a new private temporary folder,
+ * removed at exit. A place whose natives do not load (a cache on a file system mounted
+ * noexec) gives way to the next; the first place that gives way is reported once, as
+ * a warning; when no place serves, the error names each and why.
+ *
+ * <p>Loading code from a folder is a way in, so a place is taken only when no one but
+ * the user and root can change the path to the natives: every folder from the root
+ * down is owned by root or by the user and writable by no one else, a sticky folder
+ * (such as {@code /tmp}) being accepted above a folder that is the user's. The user is
+ * the owner of a file the process has just made, not {@code user.name} (an account
+ * without a passwd entry is "?"). The cache root and the version folder are the user's
+ * with mode 0700; each file is written under a temporary name and renamed into place;
+ * an existing file is used only when its content hash matches the jar's. The bridge is
+ * loaded through the real path checked, with no link in it.
+ *
+ * <p>A JVM holds a shared lock on the version folder's {@code .lock} while it uses the
+ * folder; a JVM that extracts a new version removes the folders of other versions
+ * whose lock it can take.
  */
 final class NativeCache {
   static final String RESOURCES = "quor/native/";
+  static final String LOCK = ".lock";
   private static final Set<PosixFilePermission> PRIVATE =
       PosixFilePermissions.fromString("rwx------");
-
-  private NativeCache() {}
+  /** The name of a version folder: VERSION-HASH. */
+  private static final Pattern VERSION_FOLDER = Pattern.compile("[^.].*-[0-9a-f]{16}");
+  private static final int WRITABLE_BY_OTHERS = 0022;
+  private static final int STICKY = 01000;
+  private static final int ROOT = 0;
 
   /** One native file of the jar. */
   private record Native(String name, byte[] bytes, String sha256) {}
 
-  /** Extracts the platform's natives and returns the bridge's path. */
-  static Path extract(Loader.Platform platform) {
-    List<Native> natives = read(platform);
-    String folderName = version() + "-" + combinedHash(natives);
-    IOException cacheFailure;
-    try {
-      Path folder = privateFolder(privateFolder(cacheRoot()).resolve(folderName));
-      return place(folder, natives);
-    } catch (IOException | SecurityException e) {
-      cacheFailure = e instanceof IOException io ? io : new IOException(e);
-    }
-    try {
-      Path folder = Files.createTempDirectory("quor-jni-" + folderName + "-");
-      // Removed at exit in the reverse order: the files, then the folder.
-      folder.toFile().deleteOnExit();
-      for (Native n : natives) {
-        folder.resolve(n.name()).toFile().deleteOnExit();
+  /** A place to load the natives from: what the error calls it, and how it is made. */
+  private record Place(String name, Preparer preparer) {}
+
+  @FunctionalInterface
+  private interface Preparer {
+    /** Puts the natives in the place; returns the bridge's real path. */
+    Path prepare() throws IOException;
+  }
+
+  /** The owner and mode of a file, not following a link. */
+  private record Unix(int uid, int mode) {
+    boolean isDirectory() { return (mode & 0170000) == 0040000; }
+    boolean isRegularFile() { return (mode & 0170000) == 0100000; }
+    String octalMode() { return String.format("%04o", mode & 07777); }
+  }
+
+  /** Open for the JVM's life: its lock holds the version folder in use. */
+  private static FileChannel held; // guarded by NativeCache.class
+
+  private final Loader.Platform platform;
+  private final List<Native> natives;
+  private final String folderName;
+  private final boolean posix =
+      FileSystems.getDefault().supportedFileAttributeViews().contains("unix");
+  private final List<Place> places = List.of(new Place("the cache", this::prepareCache),
+      new Place("a temporary folder", this::prepareTemporary));
+  /** Each place tried so far and why it did not serve. */
+  private final List<String> refusals = new ArrayList<>();
+  private int next;
+  private Integer uid;
+
+  private NativeCache(Loader.Platform platform) {
+    this.platform = platform;
+    this.natives = read(platform);
+    this.folderName = version() + "-" + combinedHash(natives);
+  }
+
+  /** The natives of {@code platform} from the jar; a clear error when it has none. */
+  static NativeCache of(Loader.Platform platform) { return new NativeCache(platform); }
+
+  /** The bridge in the first place that takes the natives. */
+  Path bridge() {
+    while (next < places.size()) {
+      Place place = places.get(next++);
+      try {
+        return place.preparer().prepare();
+      } catch (IOException | RuntimeException e) {
+        refusals.add(place.name() + " cannot be used: " + e.getMessage());
+        release();
       }
-      return place(privateFolder(folder), natives);
-    } catch (IOException e) {
-      UnsatisfiedLinkError error = new UnsatisfiedLinkError("quor: cannot extract the natives of "
-          + platform.id() + " to the cache (" + cacheFailure.getMessage()
-          + ") nor to a temporary folder (" + e.getMessage() + ")");
+    }
+    throw new UnsatisfiedLinkError("quor: cannot load the natives of " + platform.id()
+        + " from any place: " + String.join("; ", refusals));
+  }
+
+  /**
+   * The bridge in the next place, after the one at {@code failed} did not load. The
+   * JVM's refusal of a bridge another class loader has loaded is not a fault of the
+   * place: it is thrown as it is.
+   */
+  Path afterFailedLoad(Path failed, UnsatisfiedLinkError error) {
+    String message = String.valueOf(error.getMessage());
+    if (message.contains("already loaded in another classloader")) {
       throw error;
     }
+    refusals.add(places.get(next - 1).name() + " cannot be used: the natives in "
+        + failed.getParent() + " do not load: " + withoutRepeat(message));
+    release();
+    return bridge();
+  }
+
+  /** The JVM's message, which names the file that did not load, named once. */
+  private static String withoutRepeat(String message) {
+    int end = message.indexOf(": ");
+    if (end > 0) {
+      String file = message.substring(0, end + 2);
+      if (message.startsWith(file + file)) {
+        return message.substring(file.length());
+      }
+    }
+    return message;
+  }
+
+  /**
+   * Once the bridge at {@code bridge} has loaded: what to report of the place that gave
+   * way to it, or null when the first place served.
+   */
+  String gaveWay(Path bridge) {
+    if (refusals.isEmpty()) {
+      return null;
+    }
+    return "quor: " + refusals.get(0) + "; the natives are loaded from " + bridge.getParent()
+        + " instead";
+  }
+
+  private Path prepareCache() throws IOException {
+    Path root = ownFolder(cacheRoot());
+    Path folder = ownFolder(root.resolve(folderName));
+    hold(folder);
+    if (place(folder)) {
+      removeOtherVersions(root);
+    }
+    return folder.resolve(natives.get(0).name());
+  }
+
+  private Path prepareTemporary() throws IOException {
+    Path parent = Paths.get(System.getProperty("java.io.tmpdir")).toAbsolutePath();
+    Path folder;
+    if (posix) {
+      parent = checkedHolder(parent);
+      folder = Files.createTempDirectory(
+          parent, "quor-jni-" + folderName + "-", PosixFilePermissions.asFileAttribute(PRIVATE));
+      checkOwn(folder);
+    } else {
+      folder = Files.createTempDirectory(parent, "quor-jni-" + folderName + "-");
+    }
+    // Removed at exit in the reverse order: the files, then the folder.
+    folder.toFile().deleteOnExit();
+    for (Native n : natives) {
+      folder.resolve(n.name()).toFile().deleteOnExit();
+    }
+    place(folder);
+    return folder.resolve(natives.get(0).name());
   }
 
   /** The platform's files from the jar; a clear error when the jar has none. */
@@ -93,12 +213,17 @@ final class NativeCache {
     return natives;
   }
 
-  /** Puts each native in {@code folder} unless a file with its hash is there; the bridge. */
-  private static Path place(Path folder, List<Native> natives) throws IOException {
+  /**
+   * Puts each native in {@code folder} unless a file with its hash is there, then checks
+   * that only the user can change each; whether it wrote any.
+   */
+  private boolean place(Path folder) throws IOException {
+    boolean wrote = false;
     for (Native n : natives) {
       Path target = folder.resolve(n.name());
       if (Files.isRegularFile(target, LinkOption.NOFOLLOW_LINKS)
           && sha256(Files.readAllBytes(target)).equals(n.sha256())) {
+        checkOwnFile(target);
         continue;
       }
       Path temp = Files.createTempFile(folder, "." + n.name() + "-", ".part");
@@ -113,71 +238,262 @@ final class NativeCache {
       } finally {
         Files.deleteIfExists(temp);
       }
+      wrote = true;
+      checkOwnFile(target);
       // Another JVM may have written the same file meanwhile; either copy is whole.
       if (!sha256(Files.readAllBytes(target)).equals(n.sha256())) {
         throw new IOException(target + " does not hold what was written");
       }
     }
-    return folder.resolve(natives.get(0).name());
+    return wrote;
   }
 
   /**
-   * Makes {@code folder} (and the folders above it that are missing) with mode 0700;
-   * refuses it when it is a link, not the user's, or writable by group or others.
+   * Makes {@code folder} (and the folders above it that are missing) with mode 0700,
+   * after checking the path to the nearest one that exists; refuses it when it is not
+   * the user's or is writable by others. Returns its real path.
    */
-  private static Path privateFolder(Path folder) throws IOException {
-    PosixFileAttributeView posix =
-        Files.getFileAttributeView(folder.getParent(), PosixFileAttributeView.class);
-    if (posix == null) { // Windows: the per-user folders are the user's by their ACLs
+  private Path ownFolder(Path folder) throws IOException {
+    if (!posix) { // Windows: the per-user folders are the user's by their ACLs
       Files.createDirectories(folder);
       return folder;
     }
-    if (!Files.isDirectory(folder, LinkOption.NOFOLLOW_LINKS)) {
-      Path parent = folder.getParent();
-      if (parent != null && !Files.isDirectory(parent)) {
-        privateFolder(parent);
+    List<Path> missing = new ArrayList<>();
+    Path existing = folder;
+    while (!Files.exists(existing, LinkOption.NOFOLLOW_LINKS)) {
+      missing.add(0, existing.getFileName());
+      existing = existing.getParent();
+      if (existing == null) {
+        throw new IOException(folder + " has no folder above it that exists");
       }
+    }
+    Path real;
+    if (missing.isEmpty()) {
+      real = existing.toRealPath();
+      checkAbove(real);
+      checkOwn(real);
+      return real;
+    }
+    real = checkedHolder(existing);
+    for (Path name : missing) {
+      real = real.resolve(name.toString());
       try {
-        Files.createDirectory(folder, PosixFilePermissions.asFileAttribute(PRIVATE));
+        Files.createDirectory(real, PosixFilePermissions.asFileAttribute(PRIVATE));
       } catch (FileAlreadyExistsException e) {
         // made by another JVM meanwhile: checked below like any existing folder
       }
+      checkOwn(real);
     }
-    PosixFileAttributes attributes =
-        Files.readAttributes(folder, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+    return real;
+  }
+
+  /**
+   * The real path of {@code folder}, in which the user will make a folder of their own:
+   * refused unless only the user and root can change the path to it and what it holds
+   * (or it is sticky).
+   */
+  private Path checkedHolder(Path folder) throws IOException {
+    Path real = folder.toRealPath();
+    checkAbove(real);
+    Unix attributes = unix(real);
+    if (!attributes.isDirectory()) {
+      throw new IOException(real + " is not a folder");
+    }
+    checkHolder(real, attributes, true);
+    return real;
+  }
+
+  /** Refuses {@code real} unless only the user and root can change each folder above it. */
+  private void checkAbove(Path real) throws IOException {
+    Path folder = real.getRoot();
+    Unix attributes = unix(folder);
+    for (Path name : real) {
+      Path child = folder.resolve(name.toString());
+      Unix childAttributes = unix(child);
+      checkHolder(folder, attributes, childAttributes.uid() == uid());
+      folder = child;
+      attributes = childAttributes;
+    }
+  }
+
+  /**
+   * Refuses a folder on the path unless it is root's or the user's and no one else can
+   * change what it holds; a sticky folder lets others rename only their own entries,
+   * so it passes when the entry on the path is the user's.
+   */
+  private void checkHolder(Path folder, Unix attributes, boolean entryIsTheUsers)
+      throws IOException {
+    if (attributes.uid() != ROOT && attributes.uid() != uid()) {
+      throw new IOException(folder + " belongs to uid " + attributes.uid()
+          + ", neither to root nor to this user (uid " + uid() + ")");
+    }
+    if ((attributes.mode() & WRITABLE_BY_OTHERS) != 0
+        && ((attributes.mode() & STICKY) == 0 || !entryIsTheUsers)) {
+      throw new IOException(folder + " is writable by others (mode " + attributes.octalMode()
+          + ((attributes.mode() & STICKY) != 0 ? ") and its entry on the path is not this user's"
+                                              : ")"));
+    }
+  }
+
+  /** Refuses {@code folder} unless it is a folder of the user's that only they can change. */
+  private void checkOwn(Path folder) throws IOException {
+    Unix attributes = unix(folder);
     if (!attributes.isDirectory()) {
       throw new IOException(folder + " is not a folder");
     }
-    String user = System.getProperty("user.name");
-    if (!attributes.owner().getName().equals(user)) {
-      throw new IOException(
-          folder + " belongs to " + attributes.owner().getName() + ", not " + user);
-    }
-    Set<PosixFilePermission> mode = attributes.permissions();
-    if (mode.contains(PosixFilePermission.GROUP_WRITE)
-        || mode.contains(PosixFilePermission.OTHERS_WRITE)) {
-      throw new IOException(
-          folder + " is writable by others (" + PosixFilePermissions.toString(mode) + ")");
-    }
-    return folder;
+    checkOwner(folder, attributes);
   }
 
-  private static Path cacheRoot() {
+  private void checkOwnFile(Path file) throws IOException {
+    if (!posix) {
+      return;
+    }
+    Unix attributes = unix(file);
+    if (!attributes.isRegularFile()) {
+      throw new IOException(file + " is not a regular file");
+    }
+    checkOwner(file, attributes);
+  }
+
+  private void checkOwner(Path path, Unix attributes) throws IOException {
+    if (attributes.uid() != uid()) {
+      throw new IOException(
+          path + " belongs to uid " + attributes.uid() + ", not to this user (uid " + uid() + ")");
+    }
+    if ((attributes.mode() & WRITABLE_BY_OTHERS) != 0) {
+      throw new IOException(path + " is writable by others (mode " + attributes.octalMode() + ")");
+    }
+  }
+
+  private static Unix unix(Path path) throws IOException {
+    Map<String, Object> attributes =
+        Files.readAttributes(path, "unix:uid,mode", LinkOption.NOFOLLOW_LINKS);
+    return new Unix((Integer) attributes.get("uid"), (Integer) attributes.get("mode"));
+  }
+
+  /** The user this process makes files as: the owner of one it has just made. */
+  private int uid() throws IOException {
+    if (uid == null) {
+      Path probe = Files.createTempFile("quor-jni-", ".owner");
+      try {
+        uid = unix(probe).uid();
+      } finally {
+        Files.deleteIfExists(probe);
+      }
+    }
+    return uid;
+  }
+
+  /**
+   * Takes a shared lock on {@code folder}'s lock file, held for the JVM's life so that
+   * no other JVM removes the folder; refuses the folder when another JVM is removing
+   * it, or has just removed it.
+   */
+  private void hold(Path folder) throws IOException {
+    Path lockFile = folder.resolve(LOCK);
+    FileChannel channel = FileChannel.open(lockFile, StandardOpenOption.CREATE,
+        StandardOpenOption.READ, StandardOpenOption.WRITE, LinkOption.NOFOLLOW_LINKS);
+    try {
+      FileLock lock = channel.tryLock(0, Long.MAX_VALUE, true);
+      if (lock == null) {
+        throw new IOException(folder + " is being removed by another JVM");
+      }
+      if (!Files.exists(lockFile, LinkOption.NOFOLLOW_LINKS)) {
+        throw new IOException(folder + " was removed by another JVM");
+      }
+    } catch (IOException | RuntimeException e) {
+      channel.close();
+      throw e;
+    }
+    synchronized (NativeCache.class) {
+      held = channel;
+    }
+  }
+
+  /** Lets go of the version folder, once its natives did not load. */
+  private static synchronized void release() {
+    if (held != null) {
+      try {
+        held.close();
+      } catch (IOException e) {
+        // the lock goes with the process at the latest
+      }
+      held = null;
+    }
+  }
+
+  /**
+   * Removes the version folders under {@code root} (the user's, checked) other than this
+   * one's, where no JVM holds the lock: their files, never following a link, then the
+   * folder. Whatever cannot be removed stays.
+   */
+  private void removeOtherVersions(Path root) {
+    try (DirectoryStream<Path> entries = Files.newDirectoryStream(root)) {
+      for (Path entry : entries) {
+        String name = entry.getFileName().toString();
+        if (!name.equals(folderName) && VERSION_FOLDER.matcher(name).matches()) {
+          removeUnheld(entry);
+        }
+      }
+    } catch (IOException | RuntimeException e) {
+      // a folder left behind costs only its room
+    }
+  }
+
+  private void removeUnheld(Path folder) {
+    try {
+      if (!Files.isDirectory(folder, LinkOption.NOFOLLOW_LINKS)
+          || (posix && unix(folder).uid() != uid())) {
+        return;
+      }
+      Path lockFile = folder.resolve(LOCK);
+      try (FileChannel channel = FileChannel.open(lockFile, StandardOpenOption.CREATE,
+               StandardOpenOption.WRITE, LinkOption.NOFOLLOW_LINKS)) {
+        FileLock lock = channel.tryLock();
+        if (lock == null) {
+          return; // a running JVM uses it
+        }
+        try (DirectoryStream<Path> files = Files.newDirectoryStream(folder)) {
+          for (Path file : files) {
+            if (!file.getFileName().toString().equals(LOCK)) {
+              Files.delete(file); // a link itself, never what it points to
+            }
+          }
+        }
+        try {
+          Files.delete(lockFile); // while locked, so that no JVM takes the folder meanwhile
+        } catch (IOException e) {
+          // Windows deletes no open file: below, once closed
+        }
+      }
+      Files.deleteIfExists(lockFile);
+      Files.delete(folder);
+    } catch (IOException | RuntimeException e) {
+      // held meanwhile, or holding something of the user's: left as it is
+    }
+  }
+
+  private static Path cacheRoot() throws IOException {
     String configured = System.getProperty("quor.jni.cache");
     if (configured != null && !configured.isEmpty()) {
       return Paths.get(configured).toAbsolutePath();
     }
-    String home = System.getProperty("user.home");
     String os = Loader.Platform.current().os;
     if (os.equals("windows") && System.getenv("LOCALAPPDATA") != null) {
       return Paths.get(System.getenv("LOCALAPPDATA"), "quor-jni");
     }
-    if (os.equals("darwin")) {
-      return Paths.get(home, "Library", "Caches", "quor-jni");
-    }
     String xdg = System.getenv("XDG_CACHE_HOME");
-    return (xdg != null && xdg.startsWith("/") ? Paths.get(xdg) : Paths.get(home, ".cache"))
-        .resolve("quor-jni");
+    if (!os.equals("darwin") && xdg != null && xdg.startsWith("/")) {
+      return Paths.get(xdg, "quor-jni");
+    }
+    // An account without a passwd entry has the home "?": no cache of a relative path.
+    String home = System.getProperty("user.home", "");
+    if (!Paths.get(home).isAbsolute()) {
+      throw new IOException("there is no per-user cache folder: the home folder ("
+          + describe(home) + ") is not an absolute path");
+    }
+    return os.equals("darwin") ? Paths.get(home, "Library", "Caches", "quor-jni")
+                               : Paths.get(home, ".cache", "quor-jni");
   }
 
   private static String version() {

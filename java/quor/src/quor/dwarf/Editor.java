@@ -34,7 +34,8 @@ public final class Editor implements AutoCloseable {
    * Writes the DWARF built so far to {@code path}, replacing the file atomically.
    * Logs "DWARF written to {path}" once written, QUOR's error otherwise. A path that
    * is not a regular file (a device, a FIFO, a folder) is refused and left alone; a
-   * symlink is followed. A path holding U+0000 writes nothing.
+   * symlink is followed. A path holding U+0000 or an unpaired surrogate writes
+   * nothing.
    */
   public native void write(String path);
 

@@ -14,7 +14,7 @@ public final class Binary extends quor.generic.Binary {
 
   /**
    * Parses the PE image at {@code path}; null when it is not one, cannot be read, or the
-   * path is null or holds U+0000.
+   * path is null or holds U+0000 or an unpaired surrogate.
    */
   public static native Binary parse(String path);
 
