@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "Cleanup.hpp"
 #include "Utils.hpp"
 #include "dwarf/Editor.hpp"
 #include "elf/Binary.hpp"
@@ -25,17 +26,12 @@ namespace {
 // The classes JNI_OnLoad registers, in order; each registers the classes under it.
 using RegisterNatives = bool (*)(JNIEnv*);
 constexpr RegisterNatives kTopLevelClasses[] = {
-    &Utils::register_natives,
-    &dwarf::Editor::register_natives,
-    &generic::Binary::register_natives,
-    &elf::Binary::register_natives,
-    &elf::Utils::register_natives,
-    &pe::Binary::register_natives,
-    &pe::Utils::register_natives,
-    &macho::Header::register_natives,
-    &macho::Binary::register_natives,
-    &macho::FatBinary::register_natives,
-    &macho::Utils::register_natives,
+    &Cleanup::register_natives,          &Utils::register_natives,
+    &dwarf::Editor::register_natives,    &generic::Binary::register_natives,
+    &elf::Binary::register_natives,      &elf::Utils::register_natives,
+    &pe::Binary::register_natives,       &pe::Utils::register_natives,
+    &macho::Header::register_natives,    &macho::Binary::register_natives,
+    &macho::FatBinary::register_natives, &macho::Utils::register_natives,
 };
 
 constexpr jni::Class kJavaLangClass{"java/lang/Class",

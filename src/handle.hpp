@@ -7,8 +7,9 @@
 //                       while that owner lives);
 //   std::unique_ptr<T>  always owned;
 //   T*                  always borrowed.
-// A handle is allocated when native code creates the Java object and freed only by
-// destroy(), which also clears `impl`.
+// A handle is allocated when native code creates the Java object and freed by
+// destroy(), which also clears `impl`, or, for an object never destroyed, by the
+// Cleaner once the object is unreachable (handle_registry.hpp): exactly once.
 //
 // JNI<Wrapper, Holder, "impl"> reads, creates and destroys the handles of a family
 // of Java classes that share one `impl` field, declared by Wrapper's Java class:
@@ -21,6 +22,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "handle_registry.hpp"
 #include "jni/class_ref.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
@@ -84,14 +86,25 @@ struct holder_traits<T*> {
 };
 
 /// A new object of kClass through its constructor "(J)V" with `handle`, or null with
-/// the JVM's exception pending.
+/// the JVM's exception pending. A handle is tracked for the Cleaner (handle_registry.hpp)
+/// with `release`, which frees it; a `borrowed` one keeps the current receiver, its
+/// owner, reachable. On null the caller still owns the handle and frees it.
 template <const auto& kClass>
-jobject new_object_with_handle(const void* handle) {
+jobject new_object_with_handle(void* handle, cleanup::Release release, bool borrowed) {
   jclass cls = jni::ClassRef<kClass>();
   jmethodID init = cls ? jni::ConstructorId<kClass>() : nullptr;
   if (init == nullptr) return nullptr;
-  return jni::JniEnv::GetEnv()->NewObject(cls, init,
-                                          static_cast<jlong>(reinterpret_cast<uintptr_t>(handle)));
+  cleanup::track(handle, release, kClass.name, borrowed ? cleanup::current_receiver() : nullptr);
+  jobject result = jni::JniEnv::GetEnv()->NewObject(
+      cls, init, static_cast<jlong>(reinterpret_cast<uintptr_t>(handle)));
+  if (result == nullptr) cleanup::forget(handle);
+  return result;
+}
+
+/// A new object of kClass over no handle (a record the Java object holds itself).
+template <const auto& kClass>
+jobject new_object_without_handle() {
+  return new_object_with_handle<kClass>(nullptr, nullptr, false);
 }
 
 /// The `long` field kField of kClass read as a pointer; null for a null object.
@@ -127,7 +140,9 @@ void destroy_handle(jobject object, Release&& release) {
     handle = reinterpret_cast<Holder*>(static_cast<uintptr_t>(env->GetLongField(object, field)));
     env->SetLongField(object, field, 0);
   }
-  if (handle != nullptr) release(handle);
+  if (handle == nullptr) return;
+  cleanup::forget(handle);  // first: the Cleaner's action must find nothing to free
+  release(handle);
 }
 
 template <class Wrapper, class Holder, jni::metaprogramming::StringLiteral kField>
@@ -154,10 +169,14 @@ class JNI {
   static jobject create(Arg&& source) {
     Holder* handle = traits::make(std::forward<Arg>(source));
     if (handle == nullptr) return nullptr;
-    jobject result = new_object_with_handle<ResultWrapper::kClass>(handle);
+    constexpr bool kBorrowed = std::is_lvalue_reference_v<Arg>;
+    jobject result = new_object_with_handle<ResultWrapper::kClass>(handle, &release, kBorrowed);
     if (result == nullptr) traits::release(handle);  // no Java object will ever free it
     return result;
   }
+
+  /// Frees a handle of this family (the Cleaner's way).
+  static void release(void* handle) { traits::release(static_cast<Holder*>(handle)); }
 
   /// Frees the object's handle (and what it owns) and clears `impl`.
   static void destroy(jobject object) {

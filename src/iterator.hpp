@@ -21,10 +21,13 @@ class Iterator {
   /// A new iterator object over `range`, before its first element.
   static jobject create(Range range) {
     auto* state = new Range(std::move(range));
-    jobject result = new_object_with_handle<IteratorWrapper::kClass>(state);
+    jobject result = new_object_with_handle<IteratorWrapper::kClass>(state, &release, true);
     if (result == nullptr) delete state;
     return result;
   }
+
+  /// Frees an iteration state (the Cleaner's way).
+  static void release(void* state) { delete static_cast<Range*>(state); }
 
   static Range* from_jni(jobject self) {
     return read_handle<Range, IteratorWrapper::kClass, kField>(self);
@@ -46,7 +49,7 @@ class Iterator {
 
   /// Frees the iteration state; the list and its elements are untouched.
   static void destroy(jobject self) {
-    destroy_handle<Range, IteratorWrapper::kClass, kField>(self, [](Range* r) { delete r; });
+    destroy_handle<Range, IteratorWrapper::kClass, kField>(self, [](Range* r) { release(r); });
   }
   static void jni_destroy(JNIEnv*, jobject self) { destroy(self); }
 };

@@ -152,7 +152,8 @@ void walk(Object* iterator, const Row& has_next, const Row& next, int depth) {
 bool is_static_native(const Row& row) {
   const std::string& cls = row.cls;
   const bool utils = cls.size() >= 6 && cls.compare(cls.size() - 6, 6, "/Utils") == 0;
-  return utils || row.name == "parse" || (cls == "quor/dwarf/Editor" && row.name == "forBinary");
+  return utils || cls == "quor/Cleanup" || row.name == "parse" ||
+         (cls == "quor/dwarf/Editor" && row.name == "forBinary");
 }
 
 std::string show(const Value& value) {

@@ -95,6 +95,21 @@ void JNICALL DeleteLocalRef(JNIEnv* env, jobject ref) {
   }
 }
 
+/// Allowed with an exception pending, as the JNI allows it.
+void JNICALL DeleteGlobalRef(JNIEnv* env, jobject ref) {
+  state_of(env, "DeleteGlobalRef");
+  if (ref == nullptr) return;
+  resolve(ref, "DeleteGlobalRef");
+  std::lock_guard<std::recursive_mutex> lock(model_mutex());
+  auto* cell = reinterpret_cast<Ref*>(ref);
+  if (!is_known_ref(cell) || !cell->live) return;  // resolve() said so
+  if (!cell->global) {
+    fault("DeleteGlobalRef of a local reference");
+  } else {
+    cell->live = false;
+  }
+}
+
 jobject JNICALL NewObjectV(JNIEnv* env, jclass cls, jmethodID id, va_list args) {
   ThreadState& state = checked(env, "NewObjectV");
   HostMethod* m = method_of(id, "NewObjectV");
@@ -406,6 +421,7 @@ JNINativeInterface_ make_native_table() {
   table.NewGlobalRef = &NewGlobalRef;
   table.NewLocalRef = &NewLocalRef;
   table.DeleteLocalRef = &DeleteLocalRef;
+  table.DeleteGlobalRef = &DeleteGlobalRef;
   table.NewObjectV = &NewObjectV;
   table.IsInstanceOf = &IsInstanceOf;
   table.GetMethodID = &GetMethodID;

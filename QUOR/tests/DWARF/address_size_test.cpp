@@ -40,6 +40,7 @@ struct Target {
   const char* name;
   QUOR::ARCHITECTURES arch;
 };
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
 class ThirtyTwoBit : public testing::TestWithParam<Target> {};
 

@@ -48,6 +48,7 @@ struct Variant {
 std::string variant_name(const Variant& v) {
   return std::string(v.is64 ? "elf64" : "elf32") + (v.big ? "_msb" : "_lsb");
 }
+void PrintTo(const Variant& v, std::ostream* os) { *os << variant_name(v); }
 
 // A writer that lays fields out one after the other in the image's byte order.
 class Writer {
@@ -247,6 +248,7 @@ struct Mutation {
   // Checks on the parsed result; null means "parses to null".
   std::function<void(Binary&, const Fixture&)> check;
 };
+void PrintTo(const Mutation& m, std::ostream* os) { *os << m.name; }
 
 const auto kAll = [](Binary& b, const Fixture& f) { expect_relocations(b, f.relocations); };
 const auto kOnlyRelr = [](Binary& b, const Fixture& f) {
@@ -579,6 +581,7 @@ struct FormatTest {
   std::string bytes;  // the file's contents; "<missing>" and "<folder>" stand for no file
   bool is_elf;
 };
+void PrintTo(const FormatTest& t, std::ostream* os) { *os << t.name; }
 
 const FormatTest kFormatTests[] = {
     {"elf64_lsb",

@@ -75,8 +75,16 @@ void expect_load_config(Fixtures& f, const std::string& name, const std::vector<
 }
 
 /// Load configurations whose Size ends at chosen fields, in both forms: every Java
-/// getter with what the field list says the structure holds.
+/// getter with what the field list says the structure holds; and the getters of the
+/// structure and of its code-integrity record in field order.
 void load_configurations(Fixtures& f) {
+  size_t in_structure = 0, in_record = 0;
+  for (const auto& placed : load_config_layout(true)) {
+    const auto& field = *placed.field;
+    const std::string key = field.code_integrity ? "ci.getter." + std::to_string(in_record++)
+                                                 : "lc.getter." + std::to_string(in_structure++);
+    f.set(key, field.java);
+  }
   for (const auto& row : load_config_rows()) {
     for (bool pe32_plus : {false, true}) {
       const std::string name = std::string("lc-") + row.name + (pe32_plus ? "-pe32plus" : "-pe32");

@@ -31,6 +31,7 @@ struct Format {
   std::function<std::string()> make;  // a real file of the format, or "" to skip
   Census census;
 };
+void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
 
 const char* const kSource =
     "static int a, b; int *t[] = {&a, &b, &a, &b}; int main(void) { return *t[1]; }\n";

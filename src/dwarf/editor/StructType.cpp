@@ -28,7 +28,7 @@ jobject StructType::jni_add_member(JNIEnv* env, jobject self, jstring name, jobj
   auto member_type = java_argument<QUOR::dwarf::editor::Type>::from(env, type);
   if (!member_type) return nullptr;
   if (aggregate->add_member(*member_name, *member_type, offset) == nullptr) return nullptr;
-  return new_object_with_handle<Member::kClass>(nullptr);
+  return new_object_without_handle<Member::kClass>();
 }
 
 }  // namespace quor_jni::dwarf::editor

@@ -15,7 +15,8 @@ import quor.testing.Probe;
 
 class LoggingTest {
   /** The classes with native methods, in the order their registration is logged. */
-  static final List<String> REGISTRATION_ORDER = List.of("quor/Utils", "quor/dwarf/Editor",
+  static final List<String> REGISTRATION_ORDER = List.of("quor/Cleanup", "quor/Utils",
+      "quor/dwarf/Editor",
       "quor/dwarf/editor/CompilationUnit", "quor/dwarf/editor/Function$Parameter",
       "quor/dwarf/editor/Function$LexicalBlock", "quor/dwarf/editor/Function$Label",
       "quor/dwarf/editor/Function", "quor/dwarf/editor/Variable", "quor/dwarf/editor/Type",

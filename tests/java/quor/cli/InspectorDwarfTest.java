@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -39,32 +40,71 @@ class InspectorDwarfTest {
     return out;
   }
 
-  @ParameterizedTest(name = "{0}")
-  @ValueSource(strings = {"-m64", "-m32"})
-  void gdbNamesTheStrippedProgramsFunctionsAndGlobals(String flag) throws Exception {
+  /** A program built with `flags`, its stripped twin, its symbol map and the DWARF made of them. */
+  record Program(Path stripped, String nm, Path dwarf, InspectorTest.Run made) {}
+
+  /** Builds PROGRAM with gcc `flags` in a folder of its own and runs `quor dwarf` on it. */
+  static Program build(String folder, String... flags) throws Exception {
     String gcc = DwarfDump.tool("quor.test.gcc");
-    String gdb = DwarfDump.tool("quor.test.gdb");
-    Path dir = quor.Files.work("inspector-dwarf" + flag);
+    Path dir = quor.Files.work(folder);
     Path source = dir.resolve("program.c");
     Path program = dir.resolve("program");
     Path stripped = dir.resolve("program.stripped");
     Path symbols = dir.resolve("program.nm");
     Path dwarf = dir.resolve("program.dwarf");
     Files.writeString(source, PROGRAM);
-    Map.Entry<Integer, String> cc = DwarfDump.execute(
-        List.of(gcc, flag, "-O0", "-o", program.toString(), source.toString()));
-    Assumptions.assumeTrue(cc.getKey() == 0, "gcc " + flag + " cannot link: " + cc.getValue());
+    List<String> cc = new ArrayList<>(List.of(gcc));
+    cc.addAll(List.of(flags));
+    cc.addAll(List.of("-O0", "-o", program.toString(), source.toString()));
+    Map.Entry<Integer, String> built = DwarfDump.execute(cc);
+    Assumptions.assumeTrue(built.getKey() == 0,
+        "gcc " + String.join(" ", flags) + " cannot link: " + built.getValue());
     DwarfDump.run(List.of(
         DwarfDump.tool("quor.test.strip"), "-o", stripped.toString(), program.toString()));
     String nm = DwarfDump.run(
         List.of(DwarfDump.tool("quor.test.nm"), "-S", "--defined-only", program.toString()));
     Files.writeString(symbols, nm);
-
     InspectorTest.Run r =
         InspectorTest.run("dwarf", stripped.toString(), symbols.toString(), dwarf.toString());
     assertEquals(0, r.status(), r.err());
-    assertTrue(r.out().contains("functions: "), r.out());
     assertTrue(r.out().contains("written to " + dwarf), r.out());
+    return new Program(stripped, nm, dwarf, r);
+  }
+
+  /**
+   * The recipe `quor dwarf` prints, run by a shell as a user would paste it: gdb stops
+   * at a breakpoint on a function of the running stripped program, position-independent
+   * or not, 64- or 32-bit.
+   */
+  @ParameterizedTest(name = "{0}")
+  @ValueSource(strings = {"-pie", "-no-pie", "-m32"})
+  void thePrintedGdbCommandStopsTheRunningProgramAtAFunction(String flag) throws Exception {
+    String gdb = DwarfDump.tool("quor.test.gdb");
+    Program p = build("inspector-dwarf-run" + flag, flag);
+    String recipe = p.made().out().lines()
+                        .filter(l -> l.startsWith("debug with: gdb "))
+                        .findFirst()
+                        .orElseThrow(() -> new AssertionError(p.made().out()))
+                        .substring("debug with: ".length());
+    assertEquals(DwarfCommand.gdbCommand(p.dwarf().toString(), p.stripped().toString()), recipe);
+    // Batch mode, no init files, no network, the program run without a shell.
+    String command = Shell.quote(gdb) + " -nx -batch -iex 'set debuginfod enabled off'"
+        + " -iex 'set startup-with-shell off'" + recipe.substring("gdb".length())
+        + " -ex 'break compute' -ex run -ex bt";
+    String text = DwarfDump.run(List.of("/bin/sh", "-c", command));
+    assertTrue(text.matches("(?s).*Breakpoint 1, 0x[0-9a-f]+ in compute \\(\\).*"), text);
+    assertTrue(text.matches("(?s).*#1 +0x[0-9a-f]+ in main \\(\\).*"), text);
+  }
+
+  @ParameterizedTest(name = "{0}")
+  @ValueSource(strings = {"-m64", "-m32"})
+  void gdbNamesTheStrippedProgramsFunctionsAndGlobals(String flag) throws Exception {
+    String gdb = DwarfDump.tool("quor.test.gdb");
+    Program p = build("inspector-dwarf" + flag, flag);
+    Path stripped = p.stripped();
+    Path dwarf = p.dwarf();
+    String nm = p.nm();
+    assertTrue(p.made().out().contains("functions: "), p.made().out());
 
     List<String> ask = new ArrayList<>(List.of(gdb, "-batch", "-nx"));
     String[] names = {"main", "compute", "helper", "g_counter", "g_hidden", "g_message"};
@@ -102,7 +142,7 @@ class InspectorDwarfTest {
       map.append(String.format("%016x %016x T function_%d%n", 0x10000 + 0x20L * i, 0x10, i));
     }
     map.append("0000000000004010 B __bss_start\n"); // no size
-    map.append("0000000000004020 0000000000000008 W weak_one\n"); // another type
+    map.append("0000000000004020 0000000000000008 a absolute_one\n"); // another type
     map.append("0000000000004030 0000000000000004 D g_data\n");
     Files.writeString(symbols, map.toString());
 
@@ -111,7 +151,10 @@ class InspectorDwarfTest {
     assertEquals(0, r.status(), r.err());
     assertEquals(String.join(System.lineSeparator(), "functions: " + functions, "variables: 1",
                      "skipped without a size: 1", "skipped of other types: 1",
-                     "written to " + dwarf, ""),
+                     "skipped ending past 2^64: 0", "lines not in UTF-8 (read with U+FFFD): 0",
+                     "written to " + dwarf,
+                     "debug with: " + DwarfCommand.gdbCommand(dwarf.toString(), quor.Files.systemElf()),
+                     ""),
         r.out());
     assertTrue(r.err().contains("quor: dwarf: " + (functions + 3) / 10 + " of "
                    + (functions + 3) + " symbols"),
@@ -119,11 +162,102 @@ class InspectorDwarfTest {
     assertTrue(Files.size(dwarf) > 0);
   }
 
+  /**
+   * What nm prints beyond plain t/T and data lines: a name that is not UTF-8, a range
+   * that ends past 2^64, weak functions and objects, a symbol version. The DWARF made
+   * of it verifies and names each usable symbol as gdb would look it up.
+   */
+  @Test
+  void oddLinesOfAMapAreReadOrSkippedAndCounted() throws Exception {
+    Path dir = quor.Files.work("inspector-dwarf-odd");
+    Path symbols = dir.resolve("odd.nm");
+    Path dwarf = dir.resolve("odd.dwarf");
+    java.io.ByteArrayOutputStream map = new java.io.ByteArrayOutputStream();
+    map.writeBytes("0000000000001000 0000000000000010 T caf".getBytes(StandardCharsets.US_ASCII));
+    map.write(0xe9); // 'é' in Latin-1, no UTF-8
+    map.writeBytes(String.join("\n", "",
+        "fffffffffffffff0 0000000000000020 T wraps_past_the_end",
+        "fffffffffffffff0 0000000000000010 T ends_at_the_end",
+        "0000000000001010 0000000000000010 W weak_function",
+        "0000000000004000 0000000000000008 V weak_object",
+        "0000000000001020 0000000000000010 T versioned@@LLVM_14",
+        "0000000000004008 0000000000000004 D old@VERS_1.0", "")
+                       .getBytes(StandardCharsets.US_ASCII));
+    Files.write(symbols, map.toByteArray());
+
+    InspectorTest.Run r =
+        InspectorTest.run("dwarf", quor.Files.systemElf(), symbols.toString(), dwarf.toString());
+    assertEquals(0, r.status(), r.err());
+    List<String> out = r.out().lines().toList();
+    assertEquals(List.of("functions: 3", "variables: 2", "skipped without a size: 0",
+                     "skipped of other types: 0", "skipped ending past 2^64: 2",
+                     "lines not in UTF-8 (read with U+FFFD): 1"),
+        out.subList(0, 6));
+    String verify = DwarfDump.run(
+        List.of(DwarfDump.tool("quor.test.llvm-dwarfdump"), "--verify", dwarf.toString()));
+    assertTrue(verify.contains("No errors."), verify);
+    String info = DwarfDump.run(
+        List.of(DwarfDump.tool("quor.test.llvm-dwarfdump"), "--debug-info", dwarf.toString()));
+    // llvm-dwarfdump shows the bytes of U+FFFD in octal.
+    for (String name :
+        List.of("caf\\357\\277\\275", "weak_function", "weak_object", "versioned", "old")) {
+      assertTrue(info.contains("(\"" + name + "\")"), name + " in:\n" + info);
+    }
+    assertFalse(info.contains("@"), info);
+    assertFalse(info.contains("_the_end"), info);
+  }
+
+  @Test
+  void aMapWithoutAUsableSymbolIsAnErrorAndWritesNothing() throws Exception {
+    Path dir = quor.Files.work("inspector-dwarf-unusable");
+    Path symbols = dir.resolve("unusable.nm");
+    Files.writeString(symbols, "0000000000004010 B __bss_start\n                 U puts\n");
+    Path out = dir.resolve("out.dwarf");
+    InspectorTest.Run r =
+        InspectorTest.run("dwarf", quor.Files.systemElf(), symbols.toString(), out.toString());
+    assertEquals(1, r.status(), r.out());
+    assertEquals("quor: " + symbols + ": no function or global with a size"
+            + System.lineSeparator(),
+        r.err());
+    assertFalse(Files.exists(out));
+  }
+
+  /** On a fat file --arch picks the slice; without it the first is taken; both are named. */
+  @Test
+  void aFatBinarysSliceIsPickedByArchAndNamed() throws Exception {
+    String fat = quor.MachOFiles.require("arm64-x86_64.fat");
+    Path dir = quor.Files.work("inspector-dwarf-fat");
+    Path symbols = dir.resolve("fat.nm");
+    Files.writeString(symbols, "0000000100000f00 0000000000000010 T _main\n");
+    String out = dir.resolve("fat.dwarf").toString();
+    InspectorTest.Run first = InspectorTest.run("dwarf", fat, symbols.toString(), out);
+    assertEquals(0, first.status(), first.err());
+    String line = first.out().lines().findFirst().orElse("");
+    assertTrue(line.matches("slice: (arm64|x86_64), 1 of 2"), first.out());
+    String taken = line.substring("slice: ".length(), line.indexOf(','));
+    String other = taken.equals("arm64") ? "x86_64" : "arm64";
+    InspectorTest.Run second =
+        InspectorTest.run("dwarf", "--arch", other, fat, symbols.toString(), out);
+    assertEquals(0, second.status(), second.err());
+    assertTrue(second.out().startsWith("slice: " + other + ", 2 of 2" + System.lineSeparator()),
+        second.out());
+    InspectorTest.Run none =
+        InspectorTest.run("dwarf", "--arch", "powerpc", fat, symbols.toString(), out);
+    assertEquals(1, none.status(), none.out());
+    assertEquals("quor: " + fat + ": no slice powerpc (the file holds " + taken + ", " + other
+            + ")" + System.lineSeparator(),
+        none.err());
+    InspectorTest.Run thin = InspectorTest.run(
+        "dwarf", "--arch", "x86_64", quor.Files.systemElf(), symbols.toString(), out);
+    assertEquals(1, thin.status(), thin.out());
+    assertTrue(thin.err().contains("this one is not fat"), thin.err());
+  }
+
   @Test
   void aBinaryWithoutADebugFileFormIsAnInputError() throws Exception {
     Path dir = quor.Files.work("inspector-dwarf-errors");
-    Path symbols = dir.resolve("empty.nm");
-    Files.writeString(symbols, "");
+    Path symbols = dir.resolve("one.nm");
+    Files.writeString(symbols, "0000000000001000 0000000000000010 T one\n");
     Path text = dir.resolve("not-a-binary.txt");
     Files.writeString(text, "hello");
     Path out = dir.resolve("o");

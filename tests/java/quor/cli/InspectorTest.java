@@ -9,6 +9,7 @@ import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.List;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -41,15 +42,19 @@ class InspectorTest {
     return path;
   }
 
+  static final String DWARF_OPERANDS = "dwarf: expects [--arch NAME] BINARY SYMBOLS OUT";
+
   static Stream<Arguments> usageErrors() {
     return Stream.of(Arguments.of(new String[] {}, "no command given"),
         Arguments.of(new String[] {"frobnicate"}, "unknown command 'frobnicate'"),
         Arguments.of(new String[] {"info"}, "info: no FILE given"),
         Arguments.of(new String[] {"info", "-v", "--json"}, "info: no FILE given"),
         Arguments.of(new String[] {"info", "-x", "/bin/ls"}, "info: unknown option '-x'"),
-        Arguments.of(new String[] {"dwarf", "a", "b"}, "dwarf: expects BINARY SYMBOLS OUT"),
-        Arguments.of(
-            new String[] {"dwarf", "a", "b", "c", "d"}, "dwarf: expects BINARY SYMBOLS OUT"));
+        Arguments.of(new String[] {"--version", "extra"}, "--version takes no argument"),
+        Arguments.of(new String[] {"dwarf", "a", "b"}, DWARF_OPERANDS),
+        Arguments.of(new String[] {"dwarf", "a", "b", "c", "d"}, DWARF_OPERANDS),
+        Arguments.of(new String[] {"dwarf", "--arch", "x86_64", "a", "b"}, DWARF_OPERANDS),
+        Arguments.of(new String[] {"dwarf", "--arch"}, "dwarf: --arch expects a NAME"));
   }
 
   @ParameterizedTest
@@ -79,12 +84,13 @@ class InspectorTest {
   }
 
   @Test
-  void versionNamesBridgeAndQuor() {
+  void versionNamesBridgeAndQuorOnALineEach() {
     Run r = run("--version");
     assertEquals(0, r.status());
-    assertTrue(r.out().startsWith("bridge " + quor.Utils.getVersion() + System.lineSeparator()
-                   + "QUOR " + quor.Utils.getExtendedVersion()),
-        r.out());
+    List<String> lines = r.out().lines().toList();
+    assertEquals(2, lines.size(), r.out());
+    assertEquals("bridge " + quor.Utils.getVersion(), lines.get(0));
+    assertTrue(lines.get(1).startsWith("QUOR " + quor.Utils.getExtendedVersion()), r.out());
   }
 
   static Stream<Arguments> badInputs() throws IOException {

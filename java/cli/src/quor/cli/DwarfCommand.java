@@ -1,12 +1,11 @@
 package quor.cli;
 
-import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.PrintStream;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
 import java.nio.file.attribute.BasicFileAttributes;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Objects;
 import quor.dwarf.Editor;
@@ -16,12 +15,11 @@ import quor.dwarf.editor.Variable;
 import quor.generic.Binary;
 
 /**
- * {@code dwarf BINARY SYMBOLS OUT}: builds DWARF for BINARY from SYMBOLS, a symbol
- * map in the output format of {@code nm -S --defined-only} ("address size type
- * name"), and writes it to OUT. Each text symbol (t, T) becomes a function covering
- * [address, address + size), each data symbol (d, D, b, B, r, R) a global variable
- * at its address; upper-case letters make them external. Lines without a size and
- * symbols of other types are skipped and counted.
+ * {@code dwarf [--arch NAME] BINARY SYMBOLS OUT}: builds DWARF for BINARY from
+ * SYMBOLS, a symbol map as {@code nm -S --defined-only} prints it (see
+ * {@link SymbolMap}), and writes it to OUT. A map with no usable symbol is an error
+ * and writes nothing. On a fat Mach-O BINARY, NAME picks the slice; without it the
+ * first slice that parses is taken, and named.
  */
 final class DwarfCommand {
   /** From this many symbols on, progress goes to stderr. */
@@ -29,30 +27,39 @@ final class DwarfCommand {
 
   private DwarfCommand() {}
 
-  /** What the map held. */
-  static final class Counts {
-    long functions;
-    long variables;
-    long withoutSize;
-    long otherTypes;
-  }
-
   static int run(List<String> args, PrintStream out, PrintStream err) throws UsageError {
-    if (args.size() != 3) {
-      throw new UsageError("dwarf: expects BINARY SYMBOLS OUT");
+    List<String> operands = new ArrayList<>(args);
+    String arch = null;
+    if (!operands.isEmpty() && operands.get(0).equals("--arch")) {
+      if (operands.size() < 2) {
+        throw new UsageError("dwarf: --arch expects a NAME");
+      }
+      arch = operands.get(1);
+      operands = operands.subList(2, operands.size());
     }
-    String binaryPath = args.get(0);
-    String symbols = args.get(1);
-    String output = args.get(2);
+    if (operands.size() != 3) {
+      throw new UsageError("dwarf: expects [--arch NAME] BINARY SYMBOLS OUT");
+    }
+    String binaryPath = operands.get(0);
+    String symbols = operands.get(1);
+    String output = operands.get(2);
     try {
       Inputs.checkReadable(binaryPath);
       Inputs.checkReadable(symbols);
-      List<String> lines = Files.readAllLines(Paths.get(symbols), StandardCharsets.UTF_8);
-      Counts counts = new Counts();
-      try (Binary binary = parse(binaryPath); Editor editor = forBinary(binary, binaryPath)) {
+      SymbolMap.Counts counts = new SymbolMap.Counts();
+      List<String> lines = SymbolMap.read(Paths.get(symbols), counts);
+      try (DwarfTarget target = DwarfTarget.open(binaryPath, arch);
+           Editor editor = forBinary(target.binary(), binaryPath)) {
+        if (target.slice() != null) {
+          out.println("slice: " + target.slice());
+        }
         try (CompilationUnit unit = editor.createCompilationUnit()) {
           unit.setProducer("quor dwarf");
           add(unit, lines, counts, err);
+        }
+        if (counts.functions + counts.variables == 0) {
+          err.println("quor: " + symbols + ": no function or global with a size");
+          return 1;
         }
         Object before = identity(output);
         editor.write(output);
@@ -65,7 +72,10 @@ final class DwarfCommand {
       out.println("variables: " + counts.variables);
       out.println("skipped without a size: " + counts.withoutSize);
       out.println("skipped of other types: " + counts.otherTypes);
+      out.println("skipped ending past 2^64: " + counts.wrapping);
+      out.println("lines not in UTF-8 (read with U+FFFD): " + counts.badUtf8);
       out.println("written to " + output);
+      out.println("debug with: " + gdbCommand(output, binaryPath));
       return 0;
     } catch (InputError e) {
       err.println("quor: " + e.getMessage());
@@ -76,19 +86,13 @@ final class DwarfCommand {
     }
   }
 
-  private static Binary parse(String path) throws InputError {
-    Binary binary = null;
-    if (quor.elf.Utils.isELF(path)) {
-      binary = quor.elf.Binary.parse(path);
-    } else if (quor.macho.Utils.isMachO(path)) {
-      binary = quor.macho.Binary.parse(path);
-    } else {
-      throw new InputError(path, "not an ELF or Mach-O file");
-    }
-    if (binary == null) {
-      throw new InputError(path, "malformed file");
-    }
-    return binary;
+  /**
+   * The gdb command line that loads OUT for BINARY. symbol-file before exec-file lets
+   * gdb relocate the symbols with the program, also a position-independent one.
+   */
+  static String gdbCommand(String output, String binary) {
+    return "gdb -ex " + Shell.quote("symbol-file " + Shell.gdbQuote(output)) + " -ex "
+        + Shell.quote("exec-file " + Shell.gdbQuote(binary));
   }
 
   private static Editor forBinary(Binary binary, String path) throws InputError {
@@ -100,52 +104,32 @@ final class DwarfCommand {
   }
 
   /** One function or global per usable line of the map. */
-  static void add(CompilationUnit unit, List<String> lines, Counts counts, PrintStream err) {
+  static void add(
+      CompilationUnit unit, List<String> lines, SymbolMap.Counts counts, PrintStream err) {
     int total = lines.size();
     int step = Math.max(1, total / 10);
     for (int i = 0; i < total; i++) {
       if (total >= PROGRESS_FROM && i > 0 && i % step == 0) {
         err.println("quor: dwarf: " + i + " of " + total + " symbols");
       }
-      String[] fields = lines.get(i).trim().split("\\s+", 4);
-      if (fields.length < 4 || fields[2].length() != 1) {
-        if (fields.length == 3) {
-          counts.withoutSize++;
-        } else if (!lines.get(i).isBlank()) {
-          counts.otherTypes++;
-        }
+      SymbolMap.Symbol symbol = SymbolMap.parse(lines.get(i), counts);
+      if (symbol == null) {
         continue;
       }
-      char type = fields[2].charAt(0);
-      long address;
-      long size;
-      try {
-        address = Long.parseUnsignedLong(fields[0], 16);
-        size = Long.parseUnsignedLong(fields[1], 16);
-      } catch (NumberFormatException e) {
-        counts.otherTypes++;
-        continue;
-      }
-      boolean external = Character.isUpperCase(type);
-      String name = fields[3];
-      if ("tT".indexOf(type) >= 0) {
-        try (Function function = unit.createFunction(name)) {
-          function.setLowHigh(address, address + size);
-          if (external) {
+      if (symbol.function()) {
+        try (Function function = unit.createFunction(symbol.name())) {
+          function.setLowHigh(symbol.address(), symbol.address() + symbol.size());
+          if (symbol.external()) {
             function.setExternal();
           }
         }
-        counts.functions++;
-      } else if ("dDbBrR".indexOf(type) >= 0) {
-        try (Variable variable = unit.createVariable(name)) {
-          variable.setAddr(address);
-          if (external) {
+      } else {
+        try (Variable variable = unit.createVariable(symbol.name())) {
+          variable.setAddr(symbol.address());
+          if (symbol.external()) {
             variable.setExternal();
           }
         }
-        counts.variables++;
-      } else {
-        counts.otherTypes++;
       }
     }
   }

@@ -12,13 +12,14 @@ import java.util.List;
 public final class Main {
   static final String SYNOPSIS =
       String.join(System.lineSeparator(), "usage: quor --help", "       quor --version",
-          "       quor info [-v] [--json] FILE...", "       quor dwarf BINARY SYMBOLS OUT");
+          "       quor info [-v] [--json] FILE...", "       quor dwarf [--arch NAME] BINARY SYMBOLS OUT");
   static final String HELP = String.join(System.lineSeparator(), SYNOPSIS, "",
       "  --help      show this text", "  --version   show the versions of the bridge and of QUOR",
       "  info        show what the bridge reads of each FILE (" + Formats.names() + ")",
       "    -v        also list the entries (relocations, ...)",
       "    --json    one JSON array, an object per FILE; addresses are \"0x...\" strings",
-      "  dwarf       write DWARF for BINARY, described by SYMBOLS, to OUT", "",
+      "  dwarf       write DWARF for BINARY, described by SYMBOLS (nm -S), to OUT",
+      "    --arch    the slice of a fat Mach-O BINARY (x86_64, arm64, ...)", "",
       "Exit status: 0 on success, 1 when an input cannot be read or is no supported",
       "format, 2 on a usage error.");
 
@@ -58,20 +59,27 @@ public final class Main {
     List<String> rest = args.subList(1, args.size());
     switch (args.get(0)) {
       case "--help", "-h", "help": out.println(HELP); return 0;
-      case "--version": printVersions(out); return 0;
+      case "--version":
+        if (rest.size() > 0) {
+          throw new UsageError("--version takes no argument");
+        }
+        printVersions(out);
+        return 0;
       case "info": return InfoCommand.run(rest, out, err);
       case "dwarf": return DwarfCommand.run(rest, out, err);
       default: throw new UsageError("unknown command '" + args.get(0) + "'");
     }
   }
 
+  /**
+   * One line per component: the bridge, then QUOR, with the text of QUOR's build when
+   * it says more than the name and version ("QUOR 0.17.0").
+   */
   private static void printVersions(PrintStream out) {
     out.println("bridge " + quor.Utils.getVersion());
-    out.println(
-        "QUOR " + quor.Utils.getExtendedVersion() + (quor.Utils.isExtended() ? " (extended)" : ""));
-    String info = quor.Utils.getExtendedVersionInfo();
-    if (!info.isEmpty()) {
-      out.println(info);
-    }
+    String quorLine = "QUOR " + quor.Utils.getExtendedVersion();
+    String info = quor.Utils.getExtendedVersionInfo().strip();
+    out.println(quorLine + (quor.Utils.isExtended() ? " (extended)" : "")
+        + (quorLine.startsWith(info) ? "" : " (" + info + ")"));
   }
 }

@@ -16,6 +16,15 @@ public final class Binary extends quor.generic.Binary {
   /** A new iterator over every relocation of the file, in file order. */
   public native RelocationsIterator getRelocations();
 
+  /**
+   * The relocations for a for-each loop: each loop walks a new
+   * {@link #getRelocations()} iterator. What the loop does not close, the Cleaner
+   * frees once it is unreachable.
+   */
+  public Iterable<Relocation> relocations() {
+    return this::getRelocations;
+  }
+
   @Override
   public native void destroy();
 
@@ -29,6 +38,7 @@ public final class Binary extends quor.generic.Binary {
 
     private RelocationsIterator(long impl) {
       this.impl = impl;
+      quor.Cleanup.track(this, impl);
     }
 
     @Override

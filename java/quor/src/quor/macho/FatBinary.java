@@ -5,7 +5,7 @@ package quor.macho;
  * its fat header, or the single image of a thin file. It owns them: the binaries
  * its iterators yield must not be used after {@link #destroy()}.
  */
-public final class FatBinary implements AutoCloseable {
+public final class FatBinary implements AutoCloseable, Iterable<Binary> {
   static {
     quor.Loader.load();
   }
@@ -15,6 +15,7 @@ public final class FatBinary implements AutoCloseable {
 
   private FatBinary(long impl) {
     this.impl = impl;
+    quor.Cleanup.track(this, impl);
   }
 
   /** Parses the thin or fat Mach-O file at {@code path}; null when it is not one. */
@@ -22,8 +23,10 @@ public final class FatBinary implements AutoCloseable {
 
   /**
    * A new iterator over the images, from the first; null once destroyed. Every
-   * call starts an independent one, to destroy on its own.
+   * call starts an independent one, to destroy on its own; a for-each loop over the
+   * fat binary leaves it, and the images it yields, to the Cleaner.
    */
+  @Override
   public native Iterator iterator();
 
   public native void destroy();
@@ -39,6 +42,7 @@ public final class FatBinary implements AutoCloseable {
 
     private Iterator(long impl) {
       this.impl = impl;
+      quor.Cleanup.track(this, impl);
     }
 
     @Override

@@ -15,6 +15,7 @@ public final class Header implements AutoCloseable {
 
   private Header(long impl) {
     this.impl = impl;
+    quor.Cleanup.track(this, impl);
   }
 
   /**

@@ -36,6 +36,15 @@ public final class Binary extends quor.generic.Binary {
    */
   public native ExceptionsIterator getExceptions();
 
+  /**
+   * The exception entries for a for-each loop: each loop walks a new
+   * {@link #getExceptions()} iterator. Entries no class fits come as null. What the
+   * loop does not close, the Cleaner frees once it is unreachable.
+   */
+  public Iterable<ExceptionInfo> exceptions() {
+    return this::getExceptions;
+  }
+
   @Override
   public native void destroy();
 
@@ -49,6 +58,7 @@ public final class Binary extends quor.generic.Binary {
 
     private ExceptionsIterator(long impl) {
       this.impl = impl;
+      quor.Cleanup.track(this, impl);
     }
 
     @Override

@@ -14,6 +14,7 @@ public final class CodeIntegrity implements AutoCloseable {
 
   private CodeIntegrity(long impl) {
     this.impl = impl;
+    quor.Cleanup.track(this, impl);
   }
 
   /** Flags (16 bits). */

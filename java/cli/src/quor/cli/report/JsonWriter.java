@@ -55,6 +55,8 @@ public final class JsonWriter {
         value(text.text());
       } else if (value instanceof Report.Number number) {
         value(number.number());
+      } else if (value instanceof Report.Unsigned number) {
+        raw(Long.toUnsignedString(number.number()));
       } else if (value instanceof Report.Address address) {
         value("0x" + Long.toHexString(address.address()));
       } else if (value instanceof Report.Flag flag) {

@@ -15,11 +15,14 @@ public final class Report {
   public record Entry(String name, Value value) {}
 
   /** The kinds of value a report holds. */
-  public sealed interface Value permits Text, Number, Address, Flag, Absent, Child, Items {}
+  public sealed interface Value permits Text, Number, Unsigned, Address, Flag, Absent, Child, Items {}
 
   public record Text(String text) implements Value {}
 
   public record Number(long number) implements Value {}
+
+  /** The 64 bits of an unsigned count, size or version, shown in decimal. */
+  public record Unsigned(long number) implements Value {}
 
   /** An unsigned 64-bit address or offset, shown in hexadecimal. */
   public record Address(long address) implements Value {}
@@ -40,6 +43,8 @@ public final class Report {
   public Report text(String name, String text) { return add(name, new Text(text)); }
 
   public Report number(String name, long number) { return add(name, new Number(number)); }
+
+  public Report unsigned(String name, long number) { return add(name, new Unsigned(number)); }
 
   public Report address(String name, long address) { return add(name, new Address(address)); }
 

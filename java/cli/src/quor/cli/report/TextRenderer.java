@@ -4,7 +4,8 @@ import java.io.PrintStream;
 
 /**
  * Shows a report as indented "name: value" lines. The items of a list come one per
- * line after a dash, their values on that line ("- address: 0x10, size: 64").
+ * line after a dash, their values on that line ("- address: 0x10, size: 64"); an
+ * empty record or list shows as "name: none".
  */
 public final class TextRenderer {
   private static final String INDENT = "  ";
@@ -16,7 +17,9 @@ public final class TextRenderer {
     for (Report.Entry entry : report.entries()) {
       Report.Value value = entry.value();
       if (value instanceof Report.Child child) {
-        out.println(indent + entry.name() + ":");
+        // A heading never stands alone: an empty record shows as "none".
+        boolean empty = child.report().entries().isEmpty();
+        out.println(indent + entry.name() + ":" + (empty ? " none" : ""));
         print(child.report(), indent + INDENT, out);
       } else if (value instanceof Report.Items items) {
         out.println(indent + entry.name() + ":" + (items.reports().isEmpty() ? " none" : ""));
@@ -48,6 +51,9 @@ public final class TextRenderer {
     }
     if (value instanceof Report.Number number) {
       return Long.toString(number.number());
+    }
+    if (value instanceof Report.Unsigned number) {
+      return Long.toUnsignedString(number.number());
     }
     if (value instanceof Report.Address address) {
       return "0x" + Long.toHexString(address.address());

@@ -18,6 +18,7 @@ public final class Function implements AutoCloseable {
 
   private Function(long impl) {
     this.impl = impl;
+    quor.Cleanup.track(this, impl);
   }
 
   /** One address range [start, end) for {@link #setRanges}, read by the bridge. */
@@ -41,6 +42,7 @@ public final class Function implements AutoCloseable {
 
     private Parameter(long impl) {
       this.impl = impl;
+      quor.Cleanup.track(this, impl);
     }
 
     public native void destroy();
@@ -61,6 +63,7 @@ public final class Function implements AutoCloseable {
 
     private LexicalBlock(long impl) {
       this.impl = impl;
+      quor.Cleanup.track(this, impl);
     }
 
     public native void destroy();
@@ -81,6 +84,7 @@ public final class Function implements AutoCloseable {
 
     private Label(long impl) {
       this.impl = impl;
+      quor.Cleanup.track(this, impl);
     }
 
     public native void destroy();

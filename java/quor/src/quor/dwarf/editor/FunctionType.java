@@ -16,6 +16,7 @@ public final class FunctionType extends Type {
 
     private Parameter(long impl) {
       this.impl = impl;
+      quor.Cleanup.track(this, impl);
     }
 
     public native void destroy();

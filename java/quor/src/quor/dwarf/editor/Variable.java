@@ -14,6 +14,7 @@ public final class Variable implements AutoCloseable {
 
   private Variable(long impl) {
     this.impl = impl;
+    quor.Cleanup.track(this, impl);
   }
 
   /** Located at {@code address} (unsigned). */

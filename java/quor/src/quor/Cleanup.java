@@ -1,0 +1,49 @@
+package quor;
+
+import java.lang.ref.Cleaner;
+
+/**
+ * The safety net behind every object that wraps a native one: an object that is never
+ * destroyed has its native object freed by a {@link Cleaner} once it is unreachable.
+ * {@code destroy()} (or {@code close()}) stays the way to free it, at once and in a
+ * known order; the native object is freed exactly once, by whichever comes first.
+ * An object borrowed from another (a relocation from its binary) keeps its owner
+ * reachable until it is freed itself, so that no owner is cleaned while something
+ * borrowed from it is in use.
+ *
+ * <p>Only the constructors of this package's classes call it, while the bridge
+ * makes the object.
+ */
+public final class Cleanup {
+  static {
+    Loader.load();
+  }
+
+  /** One thread for every object: the Cleaner's actions only free native memory. */
+  private static final Cleaner CLEANER = Cleaner.create();
+
+  private Cleanup() {}
+
+  /**
+   * Registers {@code object}, made by the bridge over {@code handle}, with the Cleaner.
+   * Does nothing for a handle the bridge did not just make for a new object.
+   */
+  public static void track(Object object, long handle) {
+    long token = claim(handle);
+    if (token != 0) {
+      CLEANER.register(object, new Release(handle, token));
+    }
+  }
+
+  /** What the Cleaner runs: holds no reference to the object, only its handle. */
+  private record Release(long handle, long token) implements Runnable {
+    @Override
+    public void run() {
+      release(handle, token);
+    }
+  }
+
+  private static native long claim(long handle);
+
+  private static native void release(long handle, long token);
+}
