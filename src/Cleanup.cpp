@@ -3,15 +3,12 @@
 #include <cstdint>
 
 #include "handle_registry.hpp"
-#include "registration.hpp"
 
 namespace quor_jni {
 
 namespace {
 void* address(jlong handle) { return reinterpret_cast<void*>(static_cast<uintptr_t>(handle)); }
 }  // namespace
-
-bool Cleanup::register_natives(JNIEnv* env) { return register_class<Cleanup>(env); }
 
 jlong Cleanup::jni_claim(JNIEnv*, jclass, jlong handle) {
   return static_cast<jlong>(cleanup::claim(address(handle)));

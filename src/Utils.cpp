@@ -2,11 +2,8 @@
 
 #include "java/string.hpp"
 #include "jni/class_ref.hpp"
-#include "registration.hpp"
 
 namespace quor_jni {
-
-bool Utils::register_natives(JNIEnv* env) { return register_class<Utils>(env); }
 
 jobject Utils::Version::create(JNIEnv* env, const QUOR::quor_version_t& v) {
   jclass cls = jni::ClassRef<kClass>();

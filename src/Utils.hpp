@@ -22,20 +22,16 @@ class Utils {
   /// The version the bridge itself was built as.
   static constexpr QUOR::quor_version_t kBridgeVersion{0, 17, 0, 0};
 
-  static bool register_natives(JNIEnv* env);
-
   static jboolean jni_is_extended(JNIEnv* env, jclass cls);
   static jstring jni_get_extended_version_info(JNIEnv* env, jclass cls);
   static jobject jni_get_extended_version(JNIEnv* env, jclass cls);
   static jobject jni_get_version(JNIEnv* env, jclass cls);
 
   static inline const auto NATIVE_METHODS =
-      natives(static_native<"isExtended", "()Z", &Utils::jni_is_extended>(),
-              static_native<"getExtendedVersionInfo", "()Ljava/lang/String;",
-                            &Utils::jni_get_extended_version_info>(),
-              static_native<"getExtendedVersion", "()Lquor/Utils$Version;",
-                            &Utils::jni_get_extended_version>(),
-              static_native<"getVersion", "()Lquor/Utils$Version;", &Utils::jni_get_version>());
+      natives(static_native<"isExtended", &Utils::jni_is_extended>(),
+              static_native<"getExtendedVersionInfo", &Utils::jni_get_extended_version_info>(),
+              static_native<"getExtendedVersion", &Utils::jni_get_extended_version, Version()>(),
+              static_native<"getVersion", &Utils::jni_get_version, Version()>());
 };
 
 }  // namespace quor_jni

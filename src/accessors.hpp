@@ -1,17 +1,20 @@
 #pragma once
 // One-line natives for what is a single library call on the wrapped object:
 //
+// clang-format off
 //   static constexpr auto jni_get_size = getter<Handle, &QUOR::PE::LoadConfiguration::size, jint>;
 //   static constexpr auto jni_get_guard_flags =
 //       getter<Handle, &QUOR::PE::LoadConfiguration::guard_flags, java::util::OptionalInt>;
-//   static constexpr auto jni_set_address = setter<Handle,
-//   &QUOR::dwarf::editor::Function::set_address>; static constexpr auto jni_create_function =
+//   static constexpr auto jni_set_address = setter<Function, &QUOR::dwarf::editor::Function::set_address>;
+//   static constexpr auto jni_create_function =
 //       query<Handle, &QUOR::dwarf::editor::CompilationUnit::create_function, Owned<Function>>;
+// clang-format on
 //
-// Each is a pointer to one instantiation of the templates below, which hold once for
-// all natives what they share: reading the receiver's handle, the default for a null
-// or destroyed receiver (and for a null argument), and the conversions between Java
-// and C++ values.
+// Each is a TypedNative: one instantiation of the templates below, which hold once for
+// all natives what they share (reading the receiver's handle, the default for a null
+// or destroyed receiver and for a null argument, the conversions between Java and C++
+// values), with the Java types of its result and parameters, from which its row in
+// NATIVE_METHODS makes the descriptor: native<"getSize", jni_get_size>().
 //
 // Results (the third argument of getter and query):
 //   jboolean, jbyte, jshort, jint, jlong   the value's bits as C++ converts them: the
@@ -28,12 +31,14 @@
 //                                          std::unique_ptr hands over; null for none;
 //   an Iterator<...>                       a new iterator object over the range.
 // W makes its objects through W::wrap(T&) when it has one (a wrapper choosing the Java
-// class by the object's kind), else through its handle family W::Handle.
+// class by the object's kind), else through its handle family W::Handle. A setter
+// returns its receiver, an object of the wrapper W it is given.
 //
 // Arguments follow the C++ parameter: an integer of 1, 2, 4 or 8 bytes takes the Java
 // integer of that width, bool a boolean, std::string a String (null: nothing is
-// called), an enumeration a Java enum constant by ordinal (null: nothing is called).
-// Other parameter types get a java_argument specialization next to their wrapper.
+// called), an enumeration a constant of the Java enum java_enum<E> names, by ordinal
+// (null: nothing is called). Other parameter types get a java_argument specialization
+// next to their wrapper, naming their Java type as `in_java`.
 #include <jni.h>
 
 #include <cstdint>
@@ -52,6 +57,7 @@
 #include "java/string.hpp"
 #include "jni/local_ref.hpp"
 #include "jni/thread_guard.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni {
 
@@ -79,9 +85,9 @@ struct member<R (C::*)(P...) const noexcept> : member<R (C::*)(P...)> {};
 /// The QUOR object behind `self` as the class that declares kMember; the Java class
 /// of the receiver guarantees the downcast.
 template <class Handle, auto kMember>
-auto* receiver(jobject self) {
+auto* receiver(JNIEnv* env, jobject self) {
   using Object = typename member<decltype(kMember)>::object;
-  return static_cast<Object*>(Handle::object(self));
+  return static_cast<Object*>(Handle::object(env, self));
 }
 
 template <class T>
@@ -150,11 +156,17 @@ struct java_result<java::util::OptionalInt> {
 };
 
 template <class W>
-struct OptionalOf {};
+struct OptionalOf {
+  using java_type = java::util::OptionalClass;
+};
 template <class W>
-struct Borrowed {};
+struct Borrowed {
+  using java_type = W;
+};
 template <class W>
-struct Owned {};
+struct Owned {
+  using java_type = W;
+};
 
 template <class W>
 struct java_result<OptionalOf<W>> {
@@ -214,6 +226,7 @@ struct java_argument<P> {
                std::conditional_t<sizeof(P) == 2, jshort,
                std::conditional_t<sizeof(P) == 4, jint, jlong>>>>;
   // clang-format on
+  using in_java = type;
   static std::optional<P> from(JNIEnv*, type value) {
     if constexpr (std::is_same_v<P, bool>)
       return value != JNI_FALSE;
@@ -225,15 +238,22 @@ struct java_argument<P> {
 template <>
 struct java_argument<std::string> {
   using type = jstring;
+  using in_java = jstring;
   static std::optional<std::string> from(JNIEnv* env, jstring value) {
     return java::lang::to_native_string(env, value);
   }
 };
 
+/// The Java enum class (a type with its kClass) that stands for the library enum E;
+/// specialized next to the wrapper that takes E.
+template <class E>
+struct java_enum;
+
 template <class E>
 requires std::is_enum_v<E>
 struct java_argument<E> {
   using type = jobject;
+  using in_java = typename java_enum<E>::type;
   static std::optional<E> from(JNIEnv*, jobject constant) {
     auto ordinal = java::lang::Enum<E>::ordinal(constant);
     if (!ordinal) return std::nullopt;
@@ -270,12 +290,12 @@ template <class Handle, auto kMethod, class J, class... P>
 struct Query<Handle, kMethod, J, std::tuple<P...>> {
   using Result = java_result<J>;
   static typename Result::type call(JNIEnv* env, jobject self, typename argument<P>::type... args) {
-    auto* object = receiver<Handle, kMethod>(self);
+    auto* object = receiver<Handle, kMethod>(env, self);
     if (object == nullptr) return Result::absent();
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
         [object](auto&... a) ->
-        typename Result::type { return Result::from(std::invoke(kMethod, *object, a...)); },
+        typename Result::type { return Result::from(((*object).*kMethod)(a...)); },
         [] { return Result::absent(); }, args...);
   }
 };
@@ -286,12 +306,12 @@ struct Setter;
 template <class Handle, auto kMethod, class... P>
 struct Setter<Handle, kMethod, std::tuple<P...>> {
   static jobject call(JNIEnv* env, jobject self, typename argument<P>::type... args) {
-    auto* object = receiver<Handle, kMethod>(self);
+    auto* object = receiver<Handle, kMethod>(env, self);
     if (object == nullptr) return self;
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
         [object, self](auto&... a) {
-          std::invoke(kMethod, *object, a...);
+          ((*object).*kMethod)(a...);
           return self;
         },
         [self] { return self; }, args...);
@@ -301,21 +321,37 @@ struct Setter<Handle, kMethod, std::tuple<P...>> {
 template <auto kMethod>
 using parameters_of = typename member<decltype(kMethod)>::parameters;
 
+/// The Java signature of a native returning R and taking the Java forms of P...
+template <class R, class Parameters>
+struct java_signature_of;
+template <class R, class... P>
+struct java_signature_of<R, std::tuple<P...>> {
+  using type = R(typename argument<P>::in_java...);
+};
+
+template <class Handle, auto kMethod, class J>
+using QueryOf = Query<Handle, kMethod, J, parameters_of<kMethod>>;
+
 }  // namespace detail
 
 /// A native calling kMethod with the Java arguments and returning its result as J.
 template <class Handle, auto kMethod, class J>
-inline constexpr auto query =
-    &detail::Query<Handle, kMethod, J, detail::parameters_of<kMethod>>::call;
+inline constexpr TypedNative<
+    &detail::QueryOf<Handle, kMethod, J>::call,
+    typename detail::java_signature_of<J, detail::parameters_of<kMethod>>::type>
+    query{};
 
 /// A native reading kAccessor (no arguments) as J.
 template <class Handle, auto kAccessor, class J>
 requires(std::tuple_size_v<detail::parameters_of<kAccessor>> ==
          0) inline constexpr auto getter = query<Handle, kAccessor, J>;
 
-/// A native calling kMethod with the Java arguments and returning its receiver.
-template <class Handle, auto kMethod>
-inline constexpr auto setter =
-    &detail::Setter<Handle, kMethod, detail::parameters_of<kMethod>>::call;
+/// A native of the wrapper W calling kMethod with the Java arguments and returning
+/// its receiver.
+template <class W, auto kMethod>
+inline constexpr TypedNative<
+    &detail::Setter<typename W::Handle, kMethod, detail::parameters_of<kMethod>>::call,
+    typename detail::java_signature_of<W, detail::parameters_of<kMethod>>::type>
+    setter{};
 
 }  // namespace quor_jni

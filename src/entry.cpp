@@ -3,36 +3,14 @@
 
 #include <memory>
 
-#include "Cleanup.hpp"
-#include "Utils.hpp"
-#include "dwarf/Editor.hpp"
-#include "elf/Binary.hpp"
-#include "elf/Utils.hpp"
-#include "generic/Binary.hpp"
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
-#include "logging/setup.hpp"
-#include "macho/Binary.hpp"
-#include "macho/FatBinary.hpp"
-#include "macho/Header.hpp"
-#include "macho/Utils.hpp"
-#include "pe/Binary.hpp"
-#include "pe/Utils.hpp"
+#include "registered_classes.hpp"
 #include "registration.hpp"
+#include "sink/setup.hpp"
 
 namespace quor_jni {
 namespace {
-
-// The classes JNI_OnLoad registers, in order; each registers the classes under it.
-using RegisterNatives = bool (*)(JNIEnv*);
-constexpr RegisterNatives kTopLevelClasses[] = {
-    &Cleanup::register_natives,          &Utils::register_natives,
-    &dwarf::Editor::register_natives,    &generic::Binary::register_natives,
-    &elf::Binary::register_natives,      &elf::Utils::register_natives,
-    &pe::Binary::register_natives,       &pe::Utils::register_natives,
-    &macho::Header::register_natives,    &macho::Binary::register_natives,
-    &macho::FatBinary::register_natives, &macho::Utils::register_natives,
-};
 
 constexpr jni::Class kJavaLangClass{"java/lang/Class",
                                     jni::Method{"getClassLoader", "()Ljava/lang/ClassLoader;"}};
@@ -71,14 +49,12 @@ jint on_load(JavaVM* vm) {
 
   jni::ThreadGuard guard;
   remember_class_loader(env);
-  for (RegisterNatives register_natives : kTopLevelClasses) {
-    if (!register_natives(env)) {
-      // The JVM unloads a library that refuses to load: leave nothing behind that
-      // points into it.
-      unregister_all(env);
-      logging::uninstall();
-      return JNI_ERR;
-    }
+  if (!RegisteredClasses::register_all(env)) {
+    // The JVM unloads a library that refuses to load: leave nothing behind that
+    // points into it.
+    unregister_all(env);
+    logging::uninstall();
+    return JNI_ERR;
   }
   return JNI_VERSION_1_6;
 }

@@ -39,13 +39,23 @@ struct canbe_unique {
 template <class Holder>
 struct holder_traits;
 
+namespace detail {
+/// Whether a handle of T may own, and so delete, a U: only through T's virtual
+/// destructor, unless U is T itself. Deleting a derived object through a base
+/// without one runs the wrong destructor and frees with the wrong size.
+template <class T, class U>
+inline constexpr bool kCanOwnAs = std::is_destructible_v<T> &&
+                                  (std::is_same_v<T, U> || std::has_virtual_destructor_v<T>);
+}  // namespace detail
+
 template <class T>
 struct holder_traits<canbe_unique<T>> {
   using element_type = T;
   static T* get(const canbe_unique<T>& h) { return h.ptr; }
   template <class U>
   static canbe_unique<T>* make(std::unique_ptr<U>&& owned) {
-    static_assert(std::is_destructible_v<T>, "an owning handle must be able to delete T");
+    static_assert(detail::kCanOwnAs<T, U>,
+                  "an owning handle deletes through T: T needs a virtual destructor to own a U");
     return owned ? new canbe_unique<T>{owned.release(), 1} : nullptr;
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -69,6 +79,8 @@ struct holder_traits<std::unique_ptr<T>> {
   static T* get(const std::unique_ptr<T>& h) { return h.get(); }
   template <class U>
   static std::unique_ptr<T>* make(std::unique_ptr<U>&& owned) {
+    static_assert(detail::kCanOwnAs<T, U>,
+                  "an owning handle deletes through T: T needs a virtual destructor to own a U");
     return owned ? new std::unique_ptr<T>(std::move(owned)) : nullptr;
   }
   static void release(std::unique_ptr<T>* h) { delete h; }
@@ -107,14 +119,21 @@ jobject new_object_without_handle() {
   return new_object_with_handle<kClass>(nullptr, nullptr, false);
 }
 
-/// The `long` field kField of kClass read as a pointer; null for a null object.
+/// The `long` field kField of kClass read as a pointer through `env`, the calling
+/// thread's environment; null for a null object.
 template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
-Holder* read_handle(jobject object) {
+[[gnu::always_inline]] inline Holder* read_handle(JNIEnv* env, jobject object) {
   if (object == nullptr) return nullptr;
   jfieldID field = jni::FieldId<kClass, kField>();
   if (field == nullptr) return nullptr;
-  const jlong value = jni::JniEnv::GetEnv()->GetLongField(object, field);
+  const jlong value = env->GetLongField(object, field);
   return reinterpret_cast<Holder*>(static_cast<uintptr_t>(value));
+}
+
+/// read_handle() through the environment the thread guard recorded.
+template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
+Holder* read_handle(jobject object) {
+  return read_handle<Holder, kClass, kField>(jni::JniEnv::GetEnv(), object);
 }
 
 namespace detail {
@@ -157,11 +176,13 @@ class JNI {
     return read_handle<Holder, Wrapper::kClass, kField>(object);
   }
 
-  /// The QUOR object behind `object`, or null.
-  static element_type* object(jobject object) {
-    Holder* handle = from_jni(object);
+  /// The QUOR object behind `object`, or null; `env` is the calling thread's
+  /// environment (a native's own argument), or it is found again.
+  static element_type* object(JNIEnv* env, jobject object) {
+    Holder* handle = read_handle<Holder, Wrapper::kClass, kField>(env, object);
     return handle ? traits::get(*handle) : nullptr;
   }
+  static element_type* object(jobject object) { return JNI::object(jni::JniEnv::GetEnv(), object); }
 
   /// A new ResultWrapper object whose handle owns (from a std::unique_ptr) or borrows
   /// (from a reference) `source`; null for an empty pointer.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "handle.hpp"
+#include "native_method.hpp"
 
 namespace quor_jni {
 
@@ -18,6 +19,9 @@ template <class IteratorWrapper, class Range, class ElementWrapper,
           jni::metaprogramming::StringLiteral kField>
 class Iterator {
  public:
+  /// A result of this type is an object of the iterator's Java class.
+  using java_type = IteratorWrapper;
+
   /// A new iterator object over `range`, before its first element.
   static jobject create(Range range) {
     auto* state = new Range(std::move(range));
@@ -33,14 +37,14 @@ class Iterator {
     return read_handle<Range, IteratorWrapper::kClass, kField>(self);
   }
 
-  static jboolean jni_has_next(JNIEnv*, jobject self) {
-    Range* state = from_jni(self);
+  static jboolean jni_has_next(JNIEnv* env, jobject self) {
+    Range* state = read_handle<Range, IteratorWrapper::kClass, kField>(env, self);
     return state && state->distance() < state->size() ? JNI_TRUE : JNI_FALSE;
   }
 
   /// The next element, then advances; null (without advancing) when none is left.
-  static jobject jni_next(JNIEnv*, jobject self) {
-    Range* state = from_jni(self);
+  static jobject jni_next(JNIEnv* env, jobject self) {
+    Range* state = read_handle<Range, IteratorWrapper::kClass, kField>(env, self);
     if (state == nullptr || state->distance() >= state->size()) return nullptr;
     auto& element = (*state)[state->distance()];
     ++*state;
@@ -52,6 +56,14 @@ class Iterator {
     destroy_handle<Range, IteratorWrapper::kClass, kField>(self, [](Range* r) { release(r); });
   }
   static void jni_destroy(JNIEnv*, jobject self) { destroy(self); }
+
+  /// The NATIVE_METHODS of the iterator's Java class: hasNext, next (an
+  /// ElementWrapper) and destroy.
+  static auto table() {
+    return natives(native<"hasNext", &jni_has_next>(),
+                   native<"next", &jni_next, ElementWrapper()>(),
+                   native<"destroy", &jni_destroy>());
+  }
 };
 
 }  // namespace quor_jni

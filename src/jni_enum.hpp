@@ -4,16 +4,19 @@
 // Java enum needs a constant for every name to_string can produce (UNKNOWN
 // included), in any order. The opposite direction, by ordinal, is java/enum.hpp.
 //
-// The constants are looked up once per name and kept as global references: to_string
-// gives one of a few fixed texts, so the cache stays small whatever a file holds.
+// The constants are looked up once per value and kept as global references in a
+// fixed number of slots, so the cache stays small whatever a file holds.
 #include <jni.h>
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
+#include <type_traits>
 
 #include "accessors.hpp"
+#include "descriptor.hpp"
 #include "java/string.hpp"
 #include "jni/class.hpp"
 #include "jni/class_ref.hpp"
@@ -24,74 +27,92 @@
 namespace quor_jni {
 
 namespace detail {
-/// "(Ljava/lang/String;)L<kName>;", the signature of valueOf of the enum kName.
+/// The Java class kName, by name alone.
 template <jni::metaprogramming::StringLiteral kName>
-constexpr auto value_of_signature() {
-  constexpr char kPrefix[] = "(Ljava/lang/String;)L";
-  constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-  constexpr size_t kNameLength = kName.view().size();
-  char text[kPrefixLength + kNameLength + 2] = {};
-  for (size_t i = 0; i < kPrefixLength; ++i) text[i] = kPrefix[i];
-  for (size_t i = 0; i < kNameLength; ++i) text[kPrefixLength + i] = kName.value[i];
-  text[kPrefixLength + kNameLength] = ';';
-  return jni::metaprogramming::StringLiteral<sizeof text>(text);
-}
+struct NamedClass {
+  static constexpr jni::Class kClass{kName.c_str()};
+};
 }  // namespace detail
 
 /// The Java enum class kName (slash-separated) that stands for the QUOR enum E.
 template <class E, jni::metaprogramming::StringLiteral kName>
 struct JNIEnum {
   using value_type = E;
-  static constexpr auto kValueOfSignature = detail::value_of_signature<kName>();
+  /// "(Ljava/lang/String;)L<kName>;", the signature of valueOf.
+  static constexpr auto kValueOfSignature = method_descriptor<detail::NamedClass<kName>(jstring)>;
   static constexpr jni::Class kClass{kName.c_str(),
                                      jni::StaticMethod{"valueOf", kValueOfSignature.c_str()}};
 
-  /// The constant named to_string(value) (found by argument-dependent lookup in E's
-  /// namespace), or null with the JVM's exception pending.
+  /// A new local reference to the constant named to_string(value) (found by
+  /// argument-dependent lookup in E's namespace), or null with the JVM's exception
+  /// pending.
   static jobject from(E value) {
-    const char* name = to_string(value);
-    JNIEnv* env = jni::JniEnv::GetEnv();
-    if (jobject constant = cached(name)) return env->NewLocalRef(constant);
-    jclass cls = jni::ClassRef<kClass>();
-    jmethodID value_of = cls ? jni::StaticMethodId<kClass, "valueOf">() : nullptr;
-    if (value_of == nullptr) return nullptr;
-    jni::LocalRef<jstring> text(java::lang::to_java_string(env, name));
-    if (!text) return nullptr;
-    jobject constant = env->CallStaticObjectMethod(cls, value_of, text.get());
-    if (constant != nullptr && !env->ExceptionCheck()) keep(env, name, constant);
-    return constant;
+    if (jobject constant = cached(value)) return jni::JniEnv::GetEnv()->NewLocalRef(constant);
+    return look_up(value);
+  }
+
+  /// The same constant, for a native to return and for nothing else: a value seen
+  /// before is answered with its constant's global reference, which the JVM takes as
+  /// a native's result like a local one, so the hot path makes no JNI call at all.
+  /// It must not be deleted, nor kept beyond the native's return.
+  static jobject result(E value) {
+    if (jobject constant = cached(value)) return constant;
+    return look_up(value);
   }
 
  private:
-  // Names are to_string's own texts, compared by address: a slot is published by its
-  // name once its constant is stored, and never changes after.
+  // A slot is published by its key (the value, made non-zero) once its constant is
+  // stored, and never changes after. Values beyond the slots are looked up each time.
   struct Slot {
-    std::atomic<const char*> name{nullptr};
+    std::atomic<uint64_t> key{0};
     jobject constant = nullptr;
   };
   static constexpr size_t kSlots = 64;
   static inline std::array<Slot, kSlots> slots_{};
   static inline std::mutex filling_;
 
-  static jobject cached(const char* name) {
+  static uint64_t key_of(E value) {
+    using U = std::make_unsigned_t<std::underlying_type_t<E>>;
+    return (uint64_t{static_cast<U>(value)} << 1) | 1;
+  }
+
+  /// The global reference kept for `value`, or null.
+  static jobject cached(E value) {
+    const uint64_t key = key_of(value);
     for (const Slot& slot : slots_) {
-      const char* kept = slot.name.load(std::memory_order_acquire);
-      if (kept == name) return slot.constant;
-      if (kept == nullptr) break;
+      const uint64_t kept = slot.key.load(std::memory_order_acquire);
+      if (kept == key) return slot.constant;
+      if (kept == 0) break;
     }
     return nullptr;
   }
 
-  // Keeps a global reference to `constant` under `name`; when every slot is taken the
+  /// A value not kept: valueOf of its name (a new local reference), then kept in a
+  /// slot.
+  [[gnu::cold, gnu::noinline]] static jobject look_up(E value) {
+    const uint64_t key = key_of(value);
+    const char* name = to_string(value);
+    JNIEnv* env = jni::JniEnv::GetEnv();
+    jclass cls = jni::ClassRef<kClass>();
+    jmethodID value_of = cls ? jni::StaticMethodId<kClass, "valueOf">() : nullptr;
+    if (value_of == nullptr) return nullptr;
+    jni::LocalRef<jstring> text(java::lang::to_java_string(env, name));
+    if (!text) return nullptr;
+    jobject constant = env->CallStaticObjectMethod(cls, value_of, text.get());
+    if (constant != nullptr && !env->ExceptionCheck()) keep(env, key, constant);
+    return constant;
+  }
+
+  // Keeps a global reference to `constant` under `key`; when every slot is taken the
   // constant is simply looked up again next time.
-  static void keep(JNIEnv* env, const char* name, jobject constant) {
+  static void keep(JNIEnv* env, uint64_t key, jobject constant) {
     std::lock_guard<std::mutex> lock(filling_);
     for (Slot& slot : slots_) {
-      const char* kept = slot.name.load(std::memory_order_relaxed);
-      if (kept == name) return;  // another thread kept it first
-      if (kept != nullptr) continue;
+      const uint64_t kept = slot.key.load(std::memory_order_relaxed);
+      if (kept == key) return;  // another thread kept it first
+      if (kept != 0) continue;
       slot.constant = env->NewGlobalRef(constant);
-      if (slot.constant != nullptr) slot.name.store(name, std::memory_order_release);
+      if (slot.constant != nullptr) slot.key.store(key, std::memory_order_release);
       return;
     }
   }
@@ -102,7 +123,7 @@ template <class E, jni::metaprogramming::StringLiteral kName>
 struct java_result<JNIEnum<E, kName>> {
   using type = jobject;
   static jobject absent() { return nullptr; }
-  static jobject from(E value) { return JNIEnum<E, kName>::from(value); }
+  static jobject from(E value) { return JNIEnum<E, kName>::result(value); }
 };
 
 }  // namespace quor_jni

@@ -1,23 +1,32 @@
 #pragma once
-// Rows of a NATIVE_METHODS table. Every registered native runs through one wrapper:
+// Rows of a NATIVE_METHODS table. Every registered native runs through one wrapper,
+// and a class of ours is named in a descriptor by its type, never by a string:
 //
 //   static inline const auto NATIVE_METHODS = natives(
-//       native<"getImageBase", "()J", jni_get_imagebase>(),
-//       static_native<"parse", "(Ljava/lang/String;)Lquor/elf/Binary;", &Binary::jni_parse>());
+//       // made by getter, query or setter (accessors.hpp): the descriptor from its types
+//       native<"getRelocations", jni_get_relocations>(),
+//       // written by hand: its Java types, as Result(Parameters...)
+//       static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),
+//       // JDK classes only: the descriptor may be written out
+//       native<"getLoadConfigurationDir", "()Ljava/util/Optional;", &jni_get_dir>(),
+//       // no object in its C++ type: the descriptor from that type, here "()V"
+//       native<"destroy", jni_destroy>());
 //
 // The wrapper holds a jni::ThreadGuard for the whole call and keeps C++ exceptions
 // from crossing into the JVM (logged, then the return type's default). At compile
-// time each row checks that the JNI signature agrees with the C++ function, type for
-// type (a jstring is exactly a String, a jbyteArray exactly a byte[]), and that the
-// receiver is a jobject for `native` and a jclass for `static_native`. A table is
-// sized by its rows: natives(...) counts them.
+// time each row checks that the descriptor agrees with the C++ function, type for
+// type (a jstring is exactly a String, a jbyteArray exactly a byte[], an object of a
+// class of ours a jobject), and that the receiver is a jobject for `native` and a
+// jclass for `static_native`. A table is sized by its rows: natives(...) counts them.
 #include <jni.h>
 
 #include <array>
 #include <exception>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
+#include "descriptor.hpp"
 #include "handle_registry.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
@@ -155,6 +164,18 @@ constexpr JavaKind next_kind(std::string_view sig, size_t& pos) {
   return primitive_kind(c);
 }
 
+// True when every class `sig` names is the JDK's (java/...): a class of ours is
+// named by its wrapper type, so that its name is written once, in its kClass.
+constexpr bool names_only_jdk_classes(std::string_view sig) {
+  for (size_t pos = sig.find('L'); pos != std::string_view::npos; pos = sig.find('L', pos)) {
+    if (sig.substr(pos + 1, 5) != "java/") return false;
+    const size_t end = sig.find(';', pos);
+    if (end == std::string_view::npos) return true;  // malformed: signature_matches refuses it
+    pos = end + 1;
+  }
+  return true;
+}
+
 // True when `sig` is "(" parameters ")" result with exactly the kinds of Args and R.
 template <class R, class... Args>
 constexpr bool signature_matches(std::string_view sig) {
@@ -181,6 +202,8 @@ struct NativeEntry<kFunction> {
   /// An instance native returning an object may make one that borrows from its receiver.
   static constexpr bool kMakesObjects = std::is_same_v<R, jobject> && std::is_same_v<Self, jobject>;
   static constexpr bool matches(std::string_view sig) { return signature_matches<R, Args...>(sig); }
+  template <class JavaSignature>
+  static constexpr bool passed_as = JavaSignature::template passed_as<R, Args...>;
 
   static R JNICALL call(JNIEnv* env, Self self, Args... args) noexcept {
     jni::ThreadGuard guard(env);
@@ -200,7 +223,7 @@ struct NativeEntry<kFunction> {
   }
 
  private:
-  static void failed(const char* what) noexcept {
+  [[gnu::cold, gnu::noinline]] static void failed(const char* what) noexcept {
     try {
       logging::error("native method failed: {}", what);
     } catch (...) {
@@ -208,34 +231,124 @@ struct NativeEntry<kFunction> {
   }
 };
 
-template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
-          auto kFunction>
-JNINativeMethod row() {
-  using Entry = NativeEntry<kFunction>;
-  static_assert(Entry::matches(kSignature.view()),
-                "the JNI signature does not match the native function's type");
-  return {const_cast<char*>(kName.c_str()), const_cast<char*>(kSignature.c_str()),
-          reinterpret_cast<void*>(&Entry::call)};
+template <auto kFunction>
+JNINativeMethod row(const char* name, const char* signature) {
+  return {const_cast<char*>(name), const_cast<char*>(signature),
+          reinterpret_cast<void*>(&NativeEntry<kFunction>::call)};
+}
+
+/// The Java types of a native whose C++ type holds no jobject: its C++ types
+/// themselves (jlong is long, jstring String, jbyteArray byte[]).
+template <auto kFunction>
+struct own_signature;
+template <class R, class Self, class... Args, R (*kFunction)(JNIEnv*, Self, Args...)>
+struct own_signature<kFunction> {
+  static_assert(!std::is_same_v<R, jobject> && (!std::is_same_v<Args, jobject> && ...),
+                "an object in a native's C++ type needs its Java class: write "
+                "native<Name, Function, Result(Parameters...)> with the wrapper types");
+  using type = R(Args...);
+};
+
+template <class Entry, class Receiver>
+constexpr bool receives() {
+  static_assert(std::is_same_v<typename Entry::Receiver, Receiver>,
+                "an instance native takes its receiver as a jobject, a static native its class "
+                "as a jclass");
+  return true;
 }
 
 }  // namespace detail
 
-/// The row of an instance native: kFunction takes the receiver as a jobject.
+/// A native function with the Java types of its result and parameters, written as
+/// JavaSignature = Result(Parameters...): what getter, query and setter make.
+template <auto kFunction, class JavaSignature>
+struct TypedNative {
+  static constexpr auto function = kFunction;
+  using signature = JavaSignature;
+
+  /// Calls the function itself (without the wrapper that its row registers).
+  template <class... Args>
+  auto operator()(Args&&... args) const {
+    return kFunction(std::forward<Args>(args)...);
+  }
+};
+
+namespace detail {
+
+template <class T>
+inline constexpr bool kIsTypedNative = false;
+template <auto kFunction, class JavaSignature>
+inline constexpr bool kIsTypedNative<TypedNative<kFunction, JavaSignature>> = true;
+
+/// The row of kFunction, whose Java types are JavaSignature.
+template <jni::metaprogramming::StringLiteral kName, auto kFunction, class JavaSignature,
+          class Receiver>
+JNINativeMethod typed_row() {
+  using Entry = NativeEntry<kFunction>;
+  static_assert(receives<Entry, Receiver>());
+  static_assert(Entry::template passed_as<java_signature<JavaSignature>>,
+                "the JNI signature does not match the native function's type");
+  return row<kFunction>(kName.c_str(), method_descriptor<JavaSignature>.c_str());
+}
+
+/// The row of kNative: a TypedNative, or a function whose C++ type says it all.
+template <jni::metaprogramming::StringLiteral kName, auto kNative, class Receiver>
+JNINativeMethod described_row() {
+  using Native = std::remove_cv_t<decltype(kNative)>;
+  if constexpr (kIsTypedNative<Native>) {
+    return typed_row<kName, Native::function, typename Native::signature, Receiver>();
+  } else {
+    return typed_row<kName, kNative, typename own_signature<kNative>::type, Receiver>();
+  }
+}
+
+/// The row of kFunction under a descriptor written out, which names JDK classes only.
+template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
+          auto kFunction, class Receiver>
+JNINativeMethod literal_row() {
+  using Entry = NativeEntry<kFunction>;
+  static_assert(receives<Entry, Receiver>());
+  static_assert(names_only_jdk_classes(kSignature.view()),
+                "a class of ours is named by its wrapper type, not written in a signature: "
+                "native<Name, Function, Result(Parameters...)>");
+  static_assert(Entry::matches(kSignature.view()),
+                "the JNI signature does not match the native function's type");
+  return row<kFunction>(kName.c_str(), kSignature.c_str());
+}
+
+}  // namespace detail
+
+/// The row of an instance native (its receiver a jobject), the descriptor made from
+/// kNative's types.
+template <jni::metaprogramming::StringLiteral kName, auto kNative>
+JNINativeMethod native() {
+  return detail::described_row<kName, kNative, jobject>();
+}
+/// ... made from the Java types JavaSignature = Result(Parameters...).
+template <jni::metaprogramming::StringLiteral kName, auto kFunction, class JavaSignature>
+JNINativeMethod native() {
+  return detail::typed_row<kName, kFunction, JavaSignature, jobject>();
+}
+/// ... written out, naming JDK classes only.
 template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
           auto kFunction>
 JNINativeMethod native() {
-  static_assert(std::is_same_v<typename detail::NativeEntry<kFunction>::Receiver, jobject>,
-                "an instance native takes its receiver as a jobject (static_native for jclass)");
-  return detail::row<kName, kSignature, kFunction>();
+  return detail::literal_row<kName, kSignature, kFunction, jobject>();
 }
 
-/// The row of a static native: kFunction takes the class as a jclass.
+/// The row of a static native (its receiver the class, a jclass), in the same forms.
+template <jni::metaprogramming::StringLiteral kName, auto kNative>
+JNINativeMethod static_native() {
+  return detail::described_row<kName, kNative, jclass>();
+}
+template <jni::metaprogramming::StringLiteral kName, auto kFunction, class JavaSignature>
+JNINativeMethod static_native() {
+  return detail::typed_row<kName, kFunction, JavaSignature, jclass>();
+}
 template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
           auto kFunction>
 JNINativeMethod static_native() {
-  static_assert(std::is_same_v<typename detail::NativeEntry<kFunction>::Receiver, jclass>,
-                "a static native takes its class as a jclass (native for a jobject receiver)");
-  return detail::row<kName, kSignature, kFunction>();
+  return detail::literal_row<kName, kSignature, kFunction, jclass>();
 }
 
 /// A NATIVE_METHODS table: exactly as many rows as it is given.

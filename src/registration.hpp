@@ -1,17 +1,12 @@
 #pragma once
-// What every wrapper's register_natives does: find the Java class (cached), register
-// its NATIVE_METHODS, log "'<class>' registered". A failure is logged, its Java
-// exception cleared, and reported as false so that JNI_OnLoad can refuse to load.
-//
-//   bool Binary::register_natives(JNIEnv* env) {
-//     return register_class<Binary, Relocation>(env) && RelocationsIterator::register_natives(env);
-//   }
-//
-// registers Binary's table, then Relocation's (whose message so comes first), then
-// logs Binary's message; the classes registered after the message follow with &&.
+// Registering a wrapper's natives: find its Java class (cached), register its
+// NATIVE_METHODS, log "'<class>' registered". A failure is logged with what the JVM
+// said, its Java exception cleared, and reported as false so that JNI_OnLoad can
+// refuse to load. Which classes, and in which order: registered_classes.hpp.
 #include <jni.h>
 
 #include <cstddef>
+#include <type_traits>
 
 #include "jni/class_ref.hpp"
 #include "native_method.hpp"
@@ -23,24 +18,36 @@ bool register_table(JNIEnv* env, jclass cls, const char* name, const JNINativeMe
                     size_t count);
 }
 
-/// Logs "'<name>' registered" at debug level; always true, to chain with &&.
-bool log_registered(const char* name);
+/// Logs "'<name>' registered" at debug level.
+void log_registered(const char* name);
 
-/// Registers W's NATIVE_METHODS, then (before W's message) the classes
-/// RegisteredFirst, then logs W's message.
-template <class W, class... RegisteredFirst>
+/// Registers W's NATIVE_METHODS and logs W's message.
+template <class W>
 bool register_class(JNIEnv* env) {
   static_assert(kIsNativeTable<std::remove_cvref_t<decltype(W::NATIVE_METHODS)>>,
                 "a NATIVE_METHODS table is made by natives(...), which sizes it by its rows");
   if constexpr (kIsNativeTable<std::remove_cvref_t<decltype(W::NATIVE_METHODS)>>) {
     const auto& rows = W::NATIVE_METHODS.rows;
-    return detail::register_table(env, jni::ClassRef<W::kClass>(), W::kClass.name, rows.data(),
-                                  rows.size()) &&
-           (RegisteredFirst::register_natives(env) && ...) && log_registered(W::kClass.name);
+    if (!detail::register_table(env, jni::ClassRef<W::kClass>(), W::kClass.name, rows.data(),
+                                rows.size())) {
+      return false;
+    }
+    log_registered(W::kClass.name);
+    return true;
   } else {
     return false;
   }
 }
+
+/// An ordered list of wrapper classes.
+template <class... W>
+struct ClassList {
+  static constexpr size_t size = sizeof...(W);
+  /// Registers each in order; stops at the first that fails.
+  static bool register_all(JNIEnv* env) { return (register_class<W>(env) && ...); }
+  /// Their Java class names, in order.
+  static constexpr const char* kNames[] = {W::kClass.name...};
+};
 
 /// Unregisters every class registered so far. A JNI_OnLoad that refuses to load
 /// calls it: the JVM then unloads the bridge, and natives left registered would

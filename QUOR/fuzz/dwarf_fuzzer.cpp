@@ -48,7 +48,6 @@ class AnyBinary : public QUOR::Binary {
   QUOR::ENDIANNESS endianness() const override {
     return pick_ & 0x20 ? QUOR::ENDIANNESS::BIG : QUOR::ENDIANNESS::LITTLE;
   }
-  uint64_t imagebase() const override { return 0; }
   QUOR::result<uint64_t> offset_to_virtual_address(uint64_t o, uint64_t) const override {
     return o;
   }

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/log.hpp"
+#include "common/parse_file.hpp"
 
 namespace QUOR {
 namespace {
@@ -127,13 +129,26 @@ bool log_enabled(logging::LEVEL level) {
                      [&](const auto& l) { return l->should_log(to_spdlog(level)); });
 }
 
+namespace {
+// The file the records of this thread are about (see RecordsNameFile).
+thread_local const std::string* current_file = nullptr;
+}  // namespace
+
+RecordsNameFile::RecordsNameFile(const std::string& path) : outer_(current_file) {
+  current_file = &path;
+}
+RecordsNameFile::~RecordsNameFile() { current_file = outer_; }
+const std::string* file_in_records() { return current_file; }
+
 void emit(logging::LEVEL level, const std::string& message) {
+  const std::string* file = current_file;
+  const std::string text = file ? fmt::format("'{}': {}", *file, message) : message;
   auto loggers = Registry::instance().all();
   if (loggers.empty()) {
-    Registry::instance().fallback().log(to_spdlog(level), message);
+    Registry::instance().fallback().log(to_spdlog(level), text);
     return;
   }
-  for (auto& logger : loggers) logger->log(to_spdlog(level), message);
+  for (auto& logger : loggers) logger->log(to_spdlog(level), text);
 }
 
 }  // namespace detail

@@ -14,19 +14,8 @@
 #include "generic/Binary.hpp"
 #include "java/string.hpp"
 #include "logging/log.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::dwarf {
-
-bool Editor::register_natives(JNIEnv* env) {
-  using namespace editor;
-  return register_class<Editor>(env) && CompilationUnit::register_natives(env) &&
-         Function::register_natives(env) && Variable::register_natives(env) &&
-         Type::register_natives(env) && BaseType::register_natives(env) &&
-         EnumType::register_natives(env) && FunctionType::register_natives(env) &&
-         PointerType::register_natives(env) && StructType::register_natives(env) &&
-         TypeDef::register_natives(env) && ArrayType::register_natives(env);
-}
 
 jobject Editor::jni_for_binary(JNIEnv*, jclass, jobject binary) {
   // Owned or borrowed, the binary stays its Java object's; the editor copies what

@@ -6,6 +6,7 @@
 #include "QUOR/DWARF/Editor.hpp"
 #include "accessors.hpp"
 #include "dwarf/editor/CompilationUnit.hpp"
+#include "generic/Binary.hpp"
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
@@ -20,8 +21,6 @@ class Editor {
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   static jobject jni_for_binary(JNIEnv* env, jclass cls, jobject binary);
   static constexpr auto jni_create_compilation_unit =
       query<Handle, &QUOR::dwarf::Editor::create_compilation_unit, Owned<editor::CompilationUnit>>;
@@ -31,12 +30,10 @@ class Editor {
   static void jni_write(JNIEnv* env, jobject self, jstring path);
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(
-      static_native<"forBinary", "(Lquor/generic/Binary;)Lquor/dwarf/Editor;", &jni_for_binary>(),
-      native<"createCompilationUnit", "()Lquor/dwarf/editor/CompilationUnit;",
-             jni_create_compilation_unit>(),
-      native<"write", "(Ljava/lang/String;)V", &jni_write>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"forBinary", &jni_for_binary, Editor(generic::Binary)>(),
+              native<"createCompilationUnit", jni_create_compilation_unit>(),
+              native<"write", &jni_write>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf

@@ -24,25 +24,17 @@ class Binary {
     using Walk =
         Iterator<RelocationsIterator, QUOR::ELF::Binary::it_relocations, Relocation, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
-    static inline const auto NATIVE_METHODS =
-        natives(native<"hasNext", "()Z", &Walk::jni_has_next>(),
-                native<"next", "()Lquor/elf/Relocation;", &Walk::jni_next>(),
-                native<"destroy", "()V", &Walk::jni_destroy>());
+    static inline const auto NATIVE_METHODS = Walk::table();
   };
-
-  static bool register_natives(JNIEnv* env);
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_get_relocations =
       getter<Handle, &QUOR::ELF::Binary::relocations, RelocationsIterator::Walk>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(
-      static_native<"parse", "(Ljava/lang/String;)Lquor/elf/Binary;", &Binary::jni_parse>(),
-      native<"getRelocations", "()Lquor/elf/Binary$RelocationsIterator;", jni_get_relocations>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),
+              native<"getRelocations", jni_get_relocations>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::elf

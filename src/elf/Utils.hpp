@@ -11,11 +11,9 @@ class Utils {
  public:
   static constexpr jni::Class kClass{"quor/elf/Utils"};
 
-  static bool register_natives(JNIEnv* env);
   static jboolean jni_is_elf(JNIEnv* env, jclass cls, jstring path);
 
-  static inline const auto NATIVE_METHODS =
-      natives(static_native<"isELF", "(Ljava/lang/String;)Z", &Utils::jni_is_elf>());
+  static inline const auto NATIVE_METHODS = natives(static_native<"isELF", &Utils::jni_is_elf>());
 };
 
 }  // namespace quor_jni::elf

@@ -16,18 +16,15 @@ class Binary {
   static constexpr jni::Class kClass{"quor/generic/Binary", jni::Field{"impl", "J"}};
   using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;
   static constexpr auto jni_offset_to_virtual_address =
       query<Handle, &QUOR::Binary::offset_to_virtual_address, java::util::OptionalLong>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getImageBase", "()J", jni_get_imagebase>(),
-              native<"offsetToVirtualAddress", "(JJ)Ljava/util/OptionalLong;",
-                     jni_offset_to_virtual_address>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getImageBase", jni_get_imagebase>(),
+              native<"offsetToVirtualAddress", jni_offset_to_virtual_address>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::generic

@@ -16,16 +16,14 @@ class Relocation {
   static constexpr jni::Class kClass{"quor/generic/Relocation", jni::Field{"impl", "J"}};
   using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;
   /// The low 32 bits of QUOR's size.
   static constexpr auto jni_get_size = getter<Handle, &QUOR::Relocation::size, jint>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getAddress", "()J", jni_get_address>(),
-              native<"getSize", "()I", jni_get_size>(), native<"destroy", "()V", jni_destroy>());
+      natives(native<"getAddress", jni_get_address>(), native<"getSize", jni_get_size>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::generic

@@ -1,7 +1,7 @@
 #pragma once
-// The bridge's own messages. They go through QUOR's named logger "ghidra-quor",
-// which reaches Ghidra; the level is fixed once at load, and a message below it is
-// not even formatted.
+// The bridge's own messages: the bottom layer, which calls no Java. They go through
+// QUOR's named logger "ghidra-quor", whose sink (sink/) hands them to Java; the level
+// is fixed once at load, and a message below it is not even formatted.
 #include <fmt/format.h>
 
 #include <atomic>

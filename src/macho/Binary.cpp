@@ -2,11 +2,8 @@
 
 #include "QUOR/Parser.hpp"
 #include "java/string.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::macho {
-
-bool Binary::register_natives(JNIEnv* env) { return register_class<Binary>(env); }
 
 jobject Binary::jni_parse(JNIEnv* env, jclass, jstring path) {
   auto native_path = java::lang::to_native_path(env, path);

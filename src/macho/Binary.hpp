@@ -17,8 +17,6 @@ class Binary {
   static constexpr jni::Class kClass{"quor/macho/Binary", jni::Constructor{"(J)V"}};
   using Handle = generic::Binary::Handle;
 
-  static bool register_natives(JNIEnv* env);
-
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   /// header() has a const twin: this picks the one a borrowing handle holds.
   static constexpr QUOR::MachO::Header& (QUOR::MachO::Binary::*kHeader)() =
@@ -26,10 +24,9 @@ class Binary {
   static constexpr auto jni_get_header = getter<Handle, kHeader, Borrowed<Header>>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(
-      static_native<"parse", "(Ljava/lang/String;)Lquor/macho/Binary;", &Binary::jni_parse>(),
-      native<"getHeader", "()Lquor/macho/Header;", jni_get_header>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),
+              native<"getHeader", jni_get_header>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::macho

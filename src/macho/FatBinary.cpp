@@ -2,15 +2,8 @@
 
 #include "QUOR/MachO/Parser.hpp"
 #include "java/string.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::macho {
-
-bool FatBinary::register_natives(JNIEnv* env) {
-  return register_class<FatBinary>(env) && Iterator::register_natives(env);
-}
-
-bool FatBinary::Iterator::register_natives(JNIEnv* env) { return register_class<Iterator>(env); }
 
 jobject FatBinary::jni_parse(JNIEnv* env, jclass, jstring path) {
   auto native_path = java::lang::to_native_path(env, path);

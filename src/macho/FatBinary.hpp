@@ -28,25 +28,17 @@ class FatBinary {
                                        jni::Field{"impl", "J"}};
     using Walk = quor_jni::Iterator<Iterator, QUOR::MachO::FatBinary::it_binaries, Binary, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
-    static inline const auto NATIVE_METHODS =
-        natives(native<"hasNext", "()Z", &Walk::jni_has_next>(),
-                native<"next", "()Lquor/macho/Binary;", &Walk::jni_next>(),
-                native<"destroy", "()V", &Walk::jni_destroy>());
+    static inline const auto NATIVE_METHODS = Walk::table();
   };
-
-  static bool register_natives(JNIEnv* env);
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_iterator =
       getter<Handle, &QUOR::MachO::FatBinary::binaries, Iterator::Walk>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(
-      static_native<"parse", "(Ljava/lang/String;)Lquor/macho/FatBinary;", &FatBinary::jni_parse>(),
-      native<"iterator", "()Lquor/macho/FatBinary$Iterator;", jni_iterator>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"parse", &FatBinary::jni_parse, FatBinary(jstring)>(),
+              native<"iterator", jni_iterator>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::macho

@@ -20,8 +20,6 @@ class Header {
   using CpuType = JNIEnum<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
   using FileType = JNIEnum<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_get_cpu_type = getter<Handle, &QUOR::MachO::Header::cpu_type, CpuType>;
   static constexpr auto jni_get_file_type =
       getter<Handle, &QUOR::MachO::Header::file_type, FileType>;
@@ -31,10 +29,8 @@ class Header {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getCpuType", "()Lquor/macho/Header$CpuType;", jni_get_cpu_type>(),
-              native<"getFileType", "()Lquor/macho/Header$FileType;", jni_get_file_type>(),
-              native<"getCpuSubType", "()I", jni_get_cpu_sub_type>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getCpuType", jni_get_cpu_type>(), native<"getFileType", jni_get_file_type>(),
+              native<"getCpuSubType", jni_get_cpu_sub_type>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::macho

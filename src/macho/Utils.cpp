@@ -2,11 +2,8 @@
 
 #include "QUOR/MachO/utils.hpp"
 #include "java/string.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::macho {
-
-bool Utils::register_natives(JNIEnv* env) { return register_class<Utils>(env); }
 
 jboolean Utils::jni_is_macho(JNIEnv* env, jclass, jstring path) {
   auto native_path = java::lang::to_native_path(env, path);

@@ -11,13 +11,12 @@ class Utils {
  public:
   static constexpr jni::Class kClass{"quor/macho/Utils"};
 
-  static bool register_natives(JNIEnv* env);
   static jboolean jni_is_macho(JNIEnv* env, jclass cls, jstring path);
   static jboolean jni_is_fat(JNIEnv* env, jclass cls, jstring path);
 
   static inline const auto NATIVE_METHODS =
-      natives(static_native<"isMachO", "(Ljava/lang/String;)Z", &Utils::jni_is_macho>(),
-              static_native<"isFat", "(Ljava/lang/String;)Z", &Utils::jni_is_fat>());
+      natives(static_native<"isMachO", &Utils::jni_is_macho>(),
+              static_native<"isFat", &Utils::jni_is_fat>());
 };
 
 }  // namespace quor_jni::macho

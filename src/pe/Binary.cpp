@@ -2,25 +2,23 @@
 
 #include "QUOR/PE/Parser.hpp"
 #include "java/string.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::pe {
 
-bool Binary::register_natives(JNIEnv* env) {
-  return register_class<Binary>(env) && LoadConfiguration::register_natives(env) &&
-         DataDirectory::register_natives(env) && ExceptionsIterator::register_natives(env) &&
-         ExceptionInfo::register_natives(env);
+namespace {
+/// Everything the Java side reads: no Java method reads an x86-64 UNWIND_INFO record,
+/// so none is decoded.
+QUOR::PE::ParserConfig what_java_reads() {
+  QUOR::PE::ParserConfig config = QUOR::PE::ParserConfig::all();
+  config.parse_x64_unwind_info = false;
+  return config;
 }
-
-bool Binary::ExceptionsIterator::register_natives(JNIEnv* env) {
-  return register_class<ExceptionsIterator>(env);
-}
+}  // namespace
 
 jobject Binary::jni_parse(JNIEnv* env, jclass, jstring path) {
   auto native_path = java::lang::to_native_path(env, path);
   if (!native_path) return nullptr;
-  return Handle::create<Binary>(
-      QUOR::PE::Parser::parse(*native_path, QUOR::PE::ParserConfig::all()));
+  return Handle::create<Binary>(QUOR::PE::Parser::parse(*native_path, what_java_reads()));
 }
 
 jobject Binary::jni_get_load_configuration_dir(JNIEnv*, jobject self) {

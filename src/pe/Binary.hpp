@@ -28,15 +28,8 @@ class Binary {
     using Walk =
         Iterator<ExceptionsIterator, QUOR::PE::Binary::it_exceptions, ExceptionInfo, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
-    static inline const auto NATIVE_METHODS =
-        natives(native<"hasNext", "()Z", &Walk::jni_has_next>(),
-                native<"next", "()Lquor/pe/ExceptionInfo;", &Walk::jni_next>(),
-                native<"destroy", "()V", &Walk::jni_destroy>());
+    static inline const auto NATIVE_METHODS = Walk::table();
   };
-
-  static bool register_natives(JNIEnv* env);
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_get_load_configuration =
@@ -49,13 +42,12 @@ class Binary {
       getter<Handle, &QUOR::PE::Binary::exceptions, ExceptionsIterator::Walk>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(
-      static_native<"parse", "(Ljava/lang/String;)Lquor/pe/Binary;", &Binary::jni_parse>(),
-      native<"getLoadConfiguration", "()Ljava/util/Optional;", jni_get_load_configuration>(),
-      native<"getLoadConfigurationDir", "()Ljava/util/Optional;",
-             &Binary::jni_get_load_configuration_dir>(),
-      native<"getExceptions", "()Lquor/pe/Binary$ExceptionsIterator;", jni_get_exceptions>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),
+              native<"getLoadConfiguration", jni_get_load_configuration>(),
+              native<"getLoadConfigurationDir", "()Ljava/util/Optional;",
+                     &Binary::jni_get_load_configuration_dir>(),
+              native<"getExceptions", jni_get_exceptions>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

@@ -2,14 +2,8 @@
 
 #include "pe/CHPEMetadataARM64.hpp"
 #include "pe/CHPEMetadataX86.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::pe {
-
-bool CHPEMetadata::register_natives(JNIEnv* env) {
-  return register_class<CHPEMetadata>(env) && CHPEMetadataARM64::register_natives(env) &&
-         CHPEMetadataX86::register_natives(env);
-}
 
 jobject CHPEMetadata::wrap(QUOR::PE::CHPEMetadata& metadata) {
   using Kind = QUOR::PE::CHPEMetadata::KIND;

@@ -16,8 +16,6 @@ class CHPEMetadata {
   static constexpr jni::Class kClass{"quor/pe/CHPEMetadata", jni::Field{"impl", "J"}};
   using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   /// A new object of the Java class of the metadata's kind (x86 or ARM64), borrowing
   /// it; null for a kind no class fits.
   static jobject wrap(QUOR::PE::CHPEMetadata& metadata);
@@ -25,8 +23,8 @@ class CHPEMetadata {
   static constexpr auto jni_get_version = getter<Handle, &QUOR::PE::CHPEMetadata::version, jint>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(native<"getVersion", "()I", jni_get_version>(),
-                                                    native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getVersion", jni_get_version>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

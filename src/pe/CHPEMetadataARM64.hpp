@@ -6,27 +6,26 @@
 #include "jni/class.hpp"
 #include "native_method.hpp"
 #include "pe/CHPEMetadata.hpp"
+#include "pe/java_names.hpp"
 
 namespace quor_jni::pe {
 
 /// quor.pe.CHPEMetadataARM64: the ARM64 form. Its 22 getters are made from
-/// CHPEMetadataARM64.def, each one 32-bit field with its bits unchanged.
+/// CHPEMetadataARM64.def, each one 32-bit field with its bits unchanged, named after
+/// the accessors (java_names.hpp).
 class CHPEMetadataARM64 {
  public:
   static constexpr jni::Class kClass{"quor/pe/CHPEMetadataARM64", jni::Constructor{"(J)V"}};
   using Handle = CHPEMetadata::Handle;
 
-  static bool register_natives(JNIEnv* env);
-
-#define QUOR_PE_CHPE_ARM64_FIELD(name, java, fn) \
-  static constexpr auto fn = getter<Handle, &QUOR::PE::CHPEMetadataARM64::name, jint>;
-#include "QUOR/PE/CHPEMetadataARM64.def"
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
-#define QUOR_PE_CHPE_ARM64_FIELD(name, java, fn) native<java, "()I", fn>(),
+#define QUOR_PE_CHPE_ARM64_FIELD(name)                \
+  native<java_getter<#name, kCHPEMetadataARM64Names>, \
+         getter<Handle, &QUOR::PE::CHPEMetadataARM64::name, jint>>(),
 #include "QUOR/PE/CHPEMetadataARM64.def"
-      native<"destroy", "()V", jni_destroy>());
+      native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

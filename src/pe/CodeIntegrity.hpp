@@ -7,30 +7,27 @@
 #include "jni/class.hpp"
 #include "native_method.hpp"
 #include "pe/field_getters.hpp"
+#include "pe/java_names.hpp"
 
 namespace quor_jni::pe {
 
 /// quor.pe.CodeIntegrity: the code-integrity record of a load configuration, borrowed
-/// from the binary that owns it. Its getters are made from CodeIntegrity.def.
+/// from the binary that owns it. Its getters are made from CodeIntegrity.def, named
+/// after the accessors (java_names.hpp).
 class CodeIntegrity {
  public:
   static constexpr jni::Class kClass{"quor/pe/CodeIntegrity", jni::Constructor{"(J)V"},
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
-#define QUOR_PE_CI_FIELD(name, pe_name, java, fn, offset, width) \
-  static constexpr auto fn =                                     \
-      getter<Handle, &QUOR::PE::CodeIntegrity::name, plain_java_t<width, width>>;
-#include "QUOR/PE/CodeIntegrity.def"
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
-#define QUOR_PE_CI_FIELD(name, pe_name, java, fn, offset, width) \
-  native<java, getter_signature<plain_java_t<width, width>>, fn>(),
+#define QUOR_PE_CI_FIELD(name, pe_name, offset, width) \
+  native<java_getter<#name, kCodeIntegrityNames>,      \
+         getter<Handle, &QUOR::PE::CodeIntegrity::name, plain_java_t<width, width>>>(),
 #include "QUOR/PE/CodeIntegrity.def"
-      native<"destroy", "()V", jni_destroy>());
+      native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

@@ -16,15 +16,13 @@ class DataDirectory {
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::DataDirectory::RVA, jint>;
   static constexpr auto jni_get_size = getter<Handle, &QUOR::PE::DataDirectory::size, jint>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getRVA", "()I", jni_get_rva>(), native<"getSize", "()I", jni_get_size>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getRVA", jni_get_rva>(), native<"getSize", jni_get_size>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

@@ -1,34 +1,42 @@
 #include "pe/ExceptionInfo.hpp"
 
-#include "QUOR/PE/RuntimeFunctionAArch64.hpp"
-#include "QUOR/PE/RuntimeFunctionX64.hpp"
+#include <type_traits>
+
+#include "QUOR/PE/exception_cast.hpp"
 #include "pe/RuntimeFunctionAArch64.hpp"
 #include "pe/RuntimeFunctionX64.hpp"
 #include "pe/aarch64/PackedFunction.hpp"
 #include "pe/aarch64/UnpackedFunction.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::pe {
 
-bool ExceptionInfo::register_natives(JNIEnv* env) {
-  return register_class<ExceptionInfo>(env) && RuntimeFunctionAArch64::register_natives(env) &&
-         RuntimeFunctionX64::register_natives(env);
-}
+namespace {
+/// The Java class of each entry form that has one.
+template <class Form>
+struct JavaClassOf {};
+template <>
+struct JavaClassOf<QUOR::PE::RuntimeFunctionX64> {
+  using type = RuntimeFunctionX64;
+};
+template <>
+struct JavaClassOf<QUOR::PE::unwind_aarch64::UnpackedFunction> {
+  using type = aarch64::UnpackedFunction;
+};
+template <>
+struct JavaClassOf<QUOR::PE::unwind_aarch64::PackedFunction> {
+  using type = aarch64::PackedFunction;
+};
+}  // namespace
 
 jobject ExceptionInfo::wrap(QUOR::PE::ExceptionInfo& entry) {
-  using Arch = QUOR::PE::ExceptionInfo::ARCH;
-  using Flag = QUOR::PE::RuntimeFunctionAArch64::PACKED_FLAGS;
-  if (entry.arch() == Arch::X86_64) {
-    return Handle::create<RuntimeFunctionX64>(static_cast<QUOR::PE::RuntimeFunctionX64&>(entry));
-  }
-  if (entry.arch() != Arch::ARM64) return nullptr;
-  auto& arm64 = static_cast<QUOR::PE::RuntimeFunctionAArch64&>(entry);
-  switch (arm64.flag()) {
-    case Flag::UNPACKED: return Handle::create<aarch64::UnpackedFunction>(arm64);
-    case Flag::PACKED:
-    case Flag::PACKED_FRAGMENT: return Handle::create<aarch64::PackedFunction>(arm64);
-    default: return nullptr;
-  }
+  return QUOR::PE::visit_form(entry, [](auto& form) -> jobject {
+    using Form = std::remove_reference_t<decltype(form)>;
+    if constexpr (requires { typename JavaClassOf<Form>::type; }) {
+      return Handle::create<typename JavaClassOf<Form>::type>(form);
+    } else {
+      return nullptr;  // the reserved ARM64 flag
+    }
+  });
 }
 
 }  // namespace quor_jni::pe

@@ -16,11 +16,9 @@ class ExceptionInfo {
   static constexpr jni::Class kClass{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}};
   using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
-  /// A new object of the Java class that fits the entry: RuntimeFunctionX64 for an
-  /// x86-64 entry, UnpackedFunction (flag 0) or PackedFunction (flags 1 and 2) for an
-  /// ARM64 one; null for any other, such as the reserved flag 3.
+  /// A new object of the Java class of the entry's form, as the parser decided it:
+  /// RuntimeFunctionX64 for an x86-64 entry, UnpackedFunction (flag 0) or
+  /// PackedFunction (flags 1 and 2) for an ARM64 one; null for the reserved flag 3.
   static jobject wrap(QUOR::PE::ExceptionInfo& entry);
 
   static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::ExceptionInfo::rva, jint>;
@@ -28,8 +26,8 @@ class ExceptionInfo {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"getRVA", "()I", jni_get_rva>(), native<"getOffset", "()I", jni_get_offset>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"getRVA", jni_get_rva>(), native<"getOffset", jni_get_offset>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

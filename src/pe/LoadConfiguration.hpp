@@ -9,6 +9,7 @@
 #include "pe/CHPEMetadata.hpp"
 #include "pe/CodeIntegrity.hpp"
 #include "pe/field_getters.hpp"
+#include "pe/java_names.hpp"
 
 namespace quor_jni::pe {
 
@@ -16,7 +17,7 @@ namespace quor_jni::pe {
 /// rows are made from LoadConfiguration.def: a plain field passes its bits as short,
 /// int or long; a later one is an OptionalLong (64 bits) or OptionalInt, empty when
 /// absent; the code-integrity record and the CHPE metadata come as an Optional of a
-/// new borrowing object.
+/// new borrowing object. Each getter's Java name is its accessor's (java_names.hpp).
 class LoadConfiguration {
  public:
   static constexpr jni::Class kClass{"quor/pe/LoadConfiguration", jni::Constructor{"(J)V"},
@@ -24,29 +25,23 @@ class LoadConfiguration {
   using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, "impl">;
   using Library = QUOR::PE::LoadConfiguration;
 
-  static bool register_natives(JNIEnv* env);
-
-#define QUOR_PE_LC_PLAIN(name, pe_name, java, fn, o32, w32, o64, w64) \
-  static constexpr auto fn = getter<Handle, &Library::name, plain_java_t<w32, w64>>;
-#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, fn, o32, w32, o64, w64) \
-  static constexpr auto fn = getter<Handle, &Library::name, optional_java_t<w32, w64>>;
-#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, fn, o32, o64) \
-  static constexpr auto fn = getter<Handle, &Library::name, OptionalOf<CodeIntegrity>>;
-#define QUOR_PE_LC_CHPE_METADATA(name, java, fn) \
-  static constexpr auto fn = getter<Handle, &Library::name, OptionalOf<CHPEMetadata>>;
-#include "QUOR/PE/LoadConfiguration.def"
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
-#define QUOR_PE_LC_PLAIN(name, pe_name, java, fn, o32, w32, o64, w64) \
-  native<java, getter_signature<plain_java_t<w32, w64>>, fn>(),
-#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, fn, o32, w32, o64, w64) \
-  native<java, getter_signature<optional_java_t<w32, w64>>, fn>(),
-#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, fn, o32, o64) \
-  native<java, "()Ljava/util/Optional;", fn>(),
-#define QUOR_PE_LC_CHPE_METADATA(name, java, fn) native<java, "()Ljava/util/Optional;", fn>(),
+#define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
+  native<java_getter<#name, kLoadConfigurationNames>,       \
+         getter<Handle, &Library::name, plain_java_t<w32, w64>>>(),
+#define QUOR_PE_LC_OPTIONAL(name, pe_name, o32, w32, o64, w64) \
+  native<java_getter<#name, kLoadConfigurationNames>,          \
+         getter<Handle, &Library::name, optional_java_t<w32, w64>>>(),
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, o32, o64) \
+  native<java_getter<#name, kLoadConfigurationNames>,      \
+         getter<Handle, &Library::name, OptionalOf<CodeIntegrity>>>(),
+#define QUOR_PE_LC_CHPE_METADATA(name)                \
+  native<java_getter<#name, kLoadConfigurationNames>, \
+         getter<Handle, &Library::name, OptionalOf<CHPEMetadata>>>(),
 #include "QUOR/PE/LoadConfiguration.def"
-      native<"destroy", "()V", jni_destroy>());
+      native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

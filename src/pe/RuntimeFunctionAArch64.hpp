@@ -15,15 +15,13 @@ class RuntimeFunctionAArch64 {
   static constexpr jni::Class kClass{"quor/pe/RuntimeFunctionAArch64"};
   using Handle = ExceptionInfo::Handle;
 
-  static bool register_natives(JNIEnv* env);
-
   /// Zero-extended: 0 to 4294967295.
   static constexpr auto jni_get_length =
       getter<Handle, &QUOR::PE::RuntimeFunctionAArch64::length, jlong>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(native<"getLength", "()J", jni_get_length>(),
-                                                    native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(native<"getLength", jni_get_length>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

@@ -13,10 +13,9 @@ class RuntimeFunctionX64 {
   static constexpr jni::Class kClass{"quor/pe/RuntimeFunctionX64", jni::Constructor{"(J)V"}};
   using Handle = ExceptionInfo::Handle;
 
-  static bool register_natives(JNIEnv* env);
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe

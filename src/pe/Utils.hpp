@@ -11,11 +11,9 @@ class Utils {
  public:
   static constexpr jni::Class kClass{"quor/pe/Utils"};
 
-  static bool register_natives(JNIEnv* env);
   static jboolean jni_is_pe(JNIEnv* env, jclass cls, jstring path);
 
-  static inline const auto NATIVE_METHODS =
-      natives(static_native<"isPE", "(Ljava/lang/String;)Z", &Utils::jni_is_pe>());
+  static inline const auto NATIVE_METHODS = natives(static_native<"isPE", &Utils::jni_is_pe>());
 };
 
 }  // namespace quor_jni::pe

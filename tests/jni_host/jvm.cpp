@@ -181,7 +181,7 @@ jobject make_ref(Object* object, bool global) {
 
 void raise(ThreadState& state, const char* cls, const std::string& message) {
   Object* throwable = allocate(find_class(cls));
-  throwable->text = u"";
+  throwable->text = utf16_of(message);  // its message, for Throwable.toString
   state.pending = throwable;
   say("  exception " + std::string(cls) + ": " + message);
 }
@@ -281,8 +281,15 @@ const HostClass* find_class(const std::string& name) {
   classes.emplace(name, std::move(cls));
   const auto& supers = superclasses();
   auto super = supers.find(name);
+  // The host's own exceptions (java/lang/...Error, ...Exception) are Throwables.
+  const bool thrown = name.rfind("java/lang/", 0) == 0 && name != "java/lang/Throwable" &&
+                      (name.size() > 5 &&
+                       (name.compare(name.size() - 5, 5, "Error") == 0 ||
+                        (name.size() > 9 && name.compare(name.size() - 9, 9, "Exception") == 0)));
   if (name != "java/lang/Object") {
-    made->super = find_class(super != supers.end() ? super->second : "java/lang/Object");
+    made->super = find_class(super != supers.end() ? super->second
+                             : thrown              ? "java/lang/Throwable"
+                                                   : "java/lang/Object");
   }
   made->mirror = allocate(name == "java/lang/Class" ? made : find_class("java/lang/Class"));
   made->mirror->as_class = made;

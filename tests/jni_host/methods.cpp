@@ -24,6 +24,7 @@ constexpr KnownMethod kKnownMethods[] = {
     {"java/lang/Class", "getClassLoader", "()Ljava/lang/ClassLoader;", false},
     {"java/lang/ClassLoader", "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;", false},
     {"java/lang/Enum", "ordinal", "()I", false},
+    {"java/lang/Throwable", "toString", "()Ljava/lang/String;", false},
     {"java/util/List", "size", "()I", false},
     {"java/util/List", "get", "(I)Ljava/lang/Object;", false},
     {"java/util/Optional", "of", "(Ljava/lang/Object;)Ljava/util/Optional;", true},
@@ -137,6 +138,12 @@ Arg run_method(ThreadState& state, const HostMethod& m, Object* self,
     } else {
       result.object = found->mirror;
     }
+  } else if (m.name == "toString") {
+    std::string dotted = self->cls->name;
+    for (char& c : dotted) {
+      if (c == '/') c = '.';
+    }
+    result.object = new_string(dotted + ": " + utf8_of(self->text));
   } else if (m.name == "ordinal") {
     result.kind = 'I';
     result.number = self->ordinal;

@@ -69,6 +69,11 @@ jboolean JNICALL ExceptionCheck(JNIEnv* env) {
 
 void JNICALL ExceptionClear(JNIEnv* env) { state_of(env, "ExceptionClear").pending = nullptr; }
 
+jthrowable JNICALL ExceptionOccurred(JNIEnv* env) {
+  Object* pending = state_of(env, "ExceptionOccurred").pending;
+  return pending ? static_cast<jthrowable>(make_ref(pending, false)) : nullptr;
+}
+
 jobject JNICALL NewGlobalRef(JNIEnv* env, jobject ref) {
   checked(env, "NewGlobalRef");
   return make_ref(resolve(ref, "NewGlobalRef"), true);
@@ -418,6 +423,7 @@ JNINativeInterface_ make_native_table() {
   table.FindClass = &FindClass;
   table.ExceptionCheck = &ExceptionCheck;
   table.ExceptionClear = &ExceptionClear;
+  table.ExceptionOccurred = &ExceptionOccurred;
   table.NewGlobalRef = &NewGlobalRef;
   table.NewLocalRef = &NewLocalRef;
   table.DeleteLocalRef = &DeleteLocalRef;

@@ -177,7 +177,12 @@ struct Target {
 Target target;
 
 struct Handle {
-  static Target* object(jobject self) { return self ? &target : nullptr; }
+  static Target* object(JNIEnv*, jobject self) { return self ? &target : nullptr; }
+};
+
+/// The wrapper a setter belongs to (its result is an object of this class).
+struct Wrapper {
+  using Handle = accessor_test::Handle;
 };
 
 }  // namespace accessor_test
@@ -185,11 +190,13 @@ struct Handle {
 template <>
 struct quor_jni::java_argument<accessor_test::Failing> {
   using type = jint;
+  using in_java = jint;
   static std::optional<accessor_test::Failing> from(JNIEnv*, jint) { return std::nullopt; }
 };
 template <>
 struct quor_jni::java_argument<accessor_test::Counted> {
   using type = jint;
+  using in_java = jint;
   static std::optional<accessor_test::Counted> from(JNIEnv*, jint) {
     ++accessor_test::counted_conversions;
     return accessor_test::Counted{};
@@ -219,6 +226,6 @@ TEST(Accessors, StopConvertingArgumentsAtTheFirstThatFails) {
   EXPECT_EQ(counted_conversions, 2);
   EXPECT_EQ(target.calls, 1);
   // A setter answers its receiver, whether or not it could call.
-  EXPECT_EQ((quor_jni::setter<Handle, &Target::take>(nullptr, live, 0, 0)), live);
+  EXPECT_EQ((quor_jni::setter<Wrapper, &Target::take>(nullptr, live, 0, 0)), live);
   EXPECT_EQ(target.calls, 1);
 }

@@ -1,7 +1,7 @@
 // The bridge inside a JVM that a C++ program created, for what Java code cannot
 // show: native threads the JVM does not know, and a JVM without ghidra.util.Msg.
 //   embedded_jvm_tests --with-msg | --without-msg | --own-loader | --small-heap | --partial
-//                      | --daemon-exit
+//                      | --mismatched | --daemon-exit
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -115,6 +115,19 @@ bool has_record(JNIEnv* env, const std::string& level, const std::string& messag
   return false;
 }
 
+// Whether a record of `level` holds every one of `parts`.
+bool has_record_containing(JNIEnv* env, const std::string& level,
+                           const std::vector<std::string>& parts) {
+  for (auto& r : msg_records(env)) {
+    bool all = r.first == level;
+    for (const auto& part : parts) all = all && r.second.find(part) != std::string::npos;
+    if (all) return true;
+  }
+  for (auto& r : msg_records(env))
+    std::fprintf(stderr, "record %s: %s\n", r.first.c_str(), r.second.c_str());
+  return false;
+}
+
 TEST(WithMsg, NativeThreadIsAttachedWhileLoggingAndDetachedWhenItEnds) {
   JNIEnv* env = main_env();
   const int before = java_thread_count(env);
@@ -156,7 +169,8 @@ TEST(WithMsg, RegistrationWasLogged) {
   EXPECT_TRUE(has_record(main_env(), "debug", "'quor/Utils' registered"));
 }
 
-TEST(WithoutMsg, LoggingOutsideGhidraDropsRecordsAndLeavesNoException) {
+TEST(WithoutMsg, LoggingOutsideGhidraLeavesNoException) {
+  // The records go to System.Logger "quor" (LoggingWithoutMsgTest reads them).
   JNIEnv* env = main_env();
   QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, "nobody listens");
   EXPECT_FALSE(env->ExceptionCheck());
@@ -230,6 +244,17 @@ TEST(Partial, ARefusedJavaSideIsLeftWithoutNativesInsteadOfDanglingOnes) {
   // Nor may QUOR keep a logger whose sink was unloaded with the bridge.
   QUOR::logging::named::log("ghidra-quor", QUOR::logging::ERR, "after the refusal");
   EXPECT_FALSE(env->ExceptionCheck());
+  // The record says what the JVM said of the class.
+  EXPECT_TRUE(has_record_containing(
+      env, "error", {"class 'quor/elf/Utils' not found", "java.lang.NoClassDefFoundError"}));
+}
+
+TEST(Mismatched, TheRefusalSaysWhichMethodTheJvmDidNotFind) {
+  // quor.elf.Utils.isELF takes a byte[] where the bridge's row says String.
+  EXPECT_EQ(g_load_error, "java.lang.UnsatisfiedLinkError");
+  EXPECT_TRUE(has_record_containing(main_env(), "error",
+                                    {"registering the native methods of 'quor/elf/Utils' failed: ",
+                                     "java.lang.NoSuchMethodError", "isELF"}));
 }
 
 TEST(DaemonExit, ALiveNativeThreadThatLoggedDoesNotHoldUpDestroyJavaVM) {
@@ -295,16 +320,19 @@ jobject make_own_loader(JNIEnv* env) {
   return global;
 }
 
-enum class Mode { with_msg, without_msg, own_loader, small_heap, partial, daemon_exit };
+enum class Mode { with_msg, without_msg, own_loader, small_heap, partial, mismatched, daemon_exit };
 
 bool start_jvm(Mode mode) {
   std::string classpath = "-Djava.class.path=";
   if (mode == Mode::partial) {
     classpath += QUOR_PARTIAL_JAR;
+  } else if (mode == Mode::mismatched) {
+    classpath += QUOR_MISMATCHED_JAR;
   } else if (mode != Mode::own_loader) {
     classpath += QUOR_JAR;
   }
-  if (mode == Mode::with_msg || mode == Mode::small_heap || mode == Mode::partial) {
+  if (mode == Mode::with_msg || mode == Mode::small_heap || mode == Mode::partial ||
+      mode == Mode::mismatched) {
     classpath += std::string(":") + GHIDRA_MSG_STUB_JAR;
   }
   std::string bridge = std::string("-Dquor.jni.path=") + BRIDGE_PATH;
@@ -323,7 +351,7 @@ bool start_jvm(Mode mode) {
   jclass loader = find_class(env, "quor/Loader");
   if (loader == nullptr) return false;
   env->CallStaticVoidMethod(loader, env->GetStaticMethodID(loader, "load", "()V"));
-  if (mode == Mode::partial) {
+  if (mode == Mode::partial || mode == Mode::mismatched) {
     g_load_error = take_exception(env);
   } else if (env->ExceptionCheck()) {
     env->ExceptionDescribe();
@@ -342,6 +370,7 @@ int main(int argc, char** argv) {
                     : flag == "--own-loader"  ? Mode::own_loader
                     : flag == "--small-heap"  ? Mode::small_heap
                     : flag == "--partial"     ? Mode::partial
+                    : flag == "--mismatched"  ? Mode::mismatched
                     : flag == "--daemon-exit" ? Mode::daemon_exit
                                               : Mode::with_msg;
   GTEST_FLAG_SET(filter, mode == Mode::with_msg      ? "WithMsg.*"
@@ -349,6 +378,7 @@ int main(int argc, char** argv) {
                          : mode == Mode::own_loader  ? "OwnLoader.*"
                          : mode == Mode::small_heap  ? "SmallHeap.*"
                          : mode == Mode::partial     ? "Partial.*"
+                         : mode == Mode::mismatched  ? "Mismatched.*"
                                                      : "DaemonExit.*");
   if (!start_jvm(mode)) {
     fprintf(stderr, "could not start the JVM or load the bridge\n");

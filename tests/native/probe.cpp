@@ -13,6 +13,7 @@
 #include "QUOR/PE/CHPEMetadata.hpp"
 #include "QUOR/PE/ExceptionInfo.hpp"
 #include "QUOR/logging.hpp"
+#include "elf/Binary.hpp"
 #include "elf/Relocation.hpp"
 #include "generic/Binary.hpp"
 #include "java/enum.hpp"
@@ -25,6 +26,7 @@
 #include "native_method.hpp"
 #include "pe/CHPEMetadata.hpp"
 #include "pe/ExceptionInfo.hpp"
+#include "registered_classes.hpp"
 #include "registration.hpp"
 
 #if defined(__has_feature)
@@ -116,7 +118,7 @@ struct Probe {
     UnknownMetadata() : CHPEMetadata(KIND::UNKNOWN, 7) {}
   };
   struct UnknownEntry : QUOR::PE::ExceptionInfo {
-    UnknownEntry() : ExceptionInfo(ARCH::UNKNOWN, 0x1000, 0x200) {}
+    UnknownEntry() : ExceptionInfo(static_cast<FORM>(0x7f), 0x1000, 0x200, 0, 0) {}
   };
 
   // What getCHPEMetadata returns for such metadata.
@@ -149,6 +151,20 @@ struct Probe {
     const jint past = block[size];
     delete[] block;
     return past;
+  }
+
+  static jobjectArray jni_registration_order(JNIEnv* env, jclass) {
+    using Names = RegisteredClasses;
+    jni::LocalRef<jclass> string_class(env->FindClass("java/lang/String"));
+    if (!string_class) return nullptr;
+    jobjectArray names =
+        env->NewObjectArray(static_cast<jsize>(Names::size), string_class.get(), nullptr);
+    for (jsize i = 0; names != nullptr && i < static_cast<jsize>(Names::size); ++i) {
+      jni::LocalRef<jstring> name(env->NewStringUTF(Names::kNames[i]));
+      if (!name) return nullptr;
+      env->SetObjectArrayElement(names, i, name.get());
+    }
+    return names;
   }
 
   static jint jni_add_signed(JNIEnv*, jclass, jint a, jint b) {
@@ -210,20 +226,20 @@ struct Probe {
       static_native<"getSpdlogLevel", "()I", &jni_get_level>(),
       static_native<"optionalLong", "(ZJ)Ljava/util/OptionalLong;", &jni_optional_long>(),
       static_native<"optionalInt", "(ZI)Ljava/util/OptionalInt;", &jni_optional_int>(),
-      static_native<"optionalRelocation", "(Lquor/elf/Binary;I)Ljava/util/Optional;",
-                    &jni_optional_relocation>(),
+      static_native<"optionalRelocation", &jni_optional_relocation,
+                    java::util::OptionalClass(elf::Binary, jint)>(),
       static_native<"readPairs", "(Ljava/util/List;)[J", &jni_read_pairs>(),
-      static_native<"ordinal", "(Lquor/testing/Probe$Color;)I", &jni_ordinal>(),
+      static_native<"ordinal", &jni_ordinal, jint(Color)>(),
       static_native<"mallocInUse", "()J", &jni_malloc_in_use>(),
       static_native<"unknownChpeMetadata", "()Ljava/util/Optional;", &jni_unknown_chpe_metadata>(),
-      static_native<"unknownExceptionEntry", "()Lquor/pe/ExceptionInfo;",
-                    &jni_unknown_exception_entry>(),
+      static_native<"unknownExceptionEntry", &jni_unknown_exception_entry, pe::ExceptionInfo()>(),
       static_native<"readPastHeapBlock", "(I)I", &jni_read_past_heap_block>(),
       static_native<"addSigned", "(II)I", &jni_add_signed>(),
-      static_native<"cpuTypes", "([I)[Lquor/macho/Header$CpuType;",
-                    &jni_enum_constants<macho::Header::CpuType>>(),
-      static_native<"fileTypes", "([I)[Lquor/macho/Header$FileType;",
-                    &jni_enum_constants<macho::Header::FileType>>());
+      static_native<"registrationOrder", &jni_registration_order, ArrayOf<jstring>()>(),
+      static_native<"cpuTypes", &jni_enum_constants<macho::Header::CpuType>,
+                    ArrayOf<macho::Header::CpuType>(jintArray)>(),
+      static_native<"fileTypes", &jni_enum_constants<macho::Header::FileType>,
+                    ArrayOf<macho::Header::FileType>(jintArray)>());
 };
 
 }  // namespace quor_jni::testing

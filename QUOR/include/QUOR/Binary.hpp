@@ -35,12 +35,16 @@ class Binary {
   virtual bool is_64bit() const = 0;
   virtual ENDIANNESS endianness() const = 0;
 
-  /// The address the image prefers to be loaded at.
-  virtual uint64_t imagebase() const = 0;
+  /// The address the image prefers to be loaded at: found once, when the file is
+  /// parsed, and read without a virtual call (each format says how it is found).
+  uint64_t imagebase() const { return imagebase_; }
 
   /// Maps a file offset to the virtual address it is loaded at. With a non-zero
   /// `slide`, the address is rebased on `slide` in place of the image base.
   virtual result<uint64_t> offset_to_virtual_address(uint64_t offset, uint64_t slide = 0) const = 0;
+
+ protected:
+  uint64_t imagebase_ = 0;  // set by the format's parser
 };
 
 }  // namespace QUOR

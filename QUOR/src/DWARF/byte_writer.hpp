@@ -46,10 +46,13 @@ class ByteWriter {
   void u16(uint16_t v) { fixed(v, 2); }
   void u32(uint32_t v) { fixed(v, 4); }
   void u64(uint64_t v) { fixed(v, 8); }
-  /// A value `width` bytes wide (1 to 8), the low bytes of `v`.
+  /// A value `width` bytes wide (1 to 8), the low bytes of `v`. All eight bytes are
+  /// stored at once and the size moves by `width`: one store, whatever the width.
   void fixed(uint64_t v, unsigned width) {
-    uint8_t* out = extend(width);
-    for (unsigned i = 0; i < width; ++i) out[i] = byte_of(v, i, width);
+    if (capacity_ - size_ < 8) grow_to(size_ + 8);
+    const uint64_t in_order = big_endian_ ? to_big(v << (64 - 8 * width)) : to_little(v);
+    std::memcpy(data_.get() + size_, &in_order, 8);
+    size_ += width;
   }
   void uleb(uint64_t v) {
     if (v < 0x80) return push_back(static_cast<uint8_t>(v));
@@ -65,12 +68,11 @@ class ByteWriter {
     }
   }
   void cstring(std::string_view s) {
-    append(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-    push_back(0);
+    uint8_t* out = extend(s.size() + 1);
+    copy(out, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    out[s.size()] = 0;
   }
-  void append(const uint8_t* bytes, size_t count) {
-    if (count != 0) std::memcpy(extend(count), bytes, count);
-  }
+  void append(const uint8_t* bytes, size_t count) { copy(extend(count), bytes, count); }
   void append(const ByteWriter& other) { append(other.data(), other.size()); }
   void zeros(size_t count) {
     if (count != 0) std::memset(extend(count), 0, count);
@@ -90,9 +92,28 @@ class ByteWriter {
   }
 
  private:
+  /// `v` as eight bytes in memory read as big- or little-endian.
+  static constexpr bool kHostIsBig = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+  static uint64_t to_big(uint64_t v) { return kHostIsBig ? v : __builtin_bswap64(v); }
+  static uint64_t to_little(uint64_t v) { return kHostIsBig ? __builtin_bswap64(v) : v; }
   /// Byte `i` of the `width`-byte form of `v`, in the writer's byte order.
   uint8_t byte_of(uint64_t v, unsigned i, unsigned width) const {
     return static_cast<uint8_t>(v >> (big_endian_ ? 8 * (width - 1 - i) : 8 * i));
+  }
+  /// Copies `count` bytes: the few bytes of a name or an expression without a
+  /// call, longer runs with memcpy.
+  static void copy(uint8_t* out, const uint8_t* in, size_t count) {
+    if (count >= 8 && count <= 16) {  // two words that may overlap
+      uint64_t first, last;
+      std::memcpy(&first, in, 8);
+      std::memcpy(&last, in + count - 8, 8);
+      std::memcpy(out, &first, 8);
+      std::memcpy(out + count - 8, &last, 8);
+    } else if (count > 16) {
+      std::memcpy(out, in, count);
+    } else {
+      for (size_t i = 0; i < count; ++i) out[i] = in[i];
+    }
   }
   /// Room for `count` more bytes; returns where they go.
   uint8_t* extend(size_t count) {

@@ -7,24 +7,14 @@
 #include "QUOR/ELF/utils.hpp"
 #include "common/file.hpp"
 #include "common/log.hpp"
+#include "common/parse_file.hpp"
 #include "common/source.hpp"
 
 namespace QUOR::ELF {
 
 std::unique_ptr<Binary> Parser::parse(const std::string& path, const ParserConfig& config) {
-  try {
-    const auto file = QUOR::detail::FileReader::open(path);
-    if (!file) {
-      QUOR::detail::log_error("cannot read {}", path);
-      return nullptr;
-    }
-    return parse_source(QUOR::detail::Source(*file), config);
-  } catch (const std::exception& e) {
-    QUOR::detail::log_error("parsing {} failed: {}", path, e.what());
-  } catch (...) {
-    QUOR::detail::log_error("parsing {} failed", path);
-  }
-  return nullptr;
+  return QUOR::detail::parse_file(
+      "ELF", path, [&](const QUOR::detail::Source& input) { return parse_source(input, config); });
 }
 
 std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,

@@ -1,5 +1,9 @@
 #include "MachO/BinaryParser.hpp"
 
+#include <cassert>
+#include <utility>
+#include <vector>
+
 #include "MachO/layout.hpp"
 #include "common/log.hpp"
 
@@ -101,6 +105,15 @@ namespace {
 bool is_segment(uint32_t command) {
   return command == LoadCommand::LC_SEGMENT || command == LoadCommand::LC_SEGMENT_64;
 }
+
+/// A new element of a block that others keep pointers into: the counting pass reserved
+/// room for every element, so the block never grows (growing would move the elements
+/// those pointers name).
+template <class T, class... Args>
+T& emplace_reserved(std::vector<T>& block, Args&&... args) {
+  assert(block.size() < block.capacity() && "the counting pass reserved every element");
+  return block.emplace_back(std::forward<Args>(args)...);
+}
 }  // namespace
 
 bool BinaryParser::parse_commands() {
@@ -119,7 +132,8 @@ bool BinaryParser::parse_commands() {
   binary_->commands_.reserve(segments + others);
   return for_each_command([&](uint32_t command, uint32_t size, uint64_t offset) {
     if (is_segment(command)) return parse_segment(command, size, offset);
-    binary_->commands_.push_back(&binary_->other_commands_.emplace_back(command, size, offset));
+    binary_->commands_.push_back(
+        &emplace_reserved(binary_->other_commands_, command, size, offset));
     return true;
   });
 }
@@ -131,7 +145,7 @@ bool BinaryParser::parse_segment(uint32_t command, uint32_t size, uint64_t offse
     return fail(offset, fmt::format("segment command with cmdsize {} below {}", size, fixed));
   }
   // cmdsize was checked against the load-command table, itself inside the slice.
-  SegmentCommand* segment = &binary_->segment_commands_.emplace_back(command, size, offset);
+  SegmentCommand* segment = &emplace_reserved(binary_->segment_commands_, command, size, offset);
   const unsigned word = wide ? 8 : 4;
   uint64_t at = offset + layout::LOAD_COMMAND_SIZE;
   segment->name_ = read_name(slice_, at);

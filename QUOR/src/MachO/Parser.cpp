@@ -8,6 +8,7 @@
 #include "MachO/layout.hpp"
 #include "common/file_reader.hpp"
 #include "common/log.hpp"
+#include "common/parse_file.hpp"
 #include "common/source.hpp"
 
 namespace QUOR::MachO {
@@ -116,19 +117,9 @@ std::unique_ptr<FatBinary> parse_input(const detail::Source& input, const Parser
 // The parse of the file at `path`, logged and null on any failure.
 std::unique_ptr<FatBinary> parse_path(const std::string& path, const ParserConfig& config,
                                       Keep keep) {
-  try {
-    const auto file = detail::FileReader::open(path);
-    if (!file) {
-      detail::log_error("Mach-O: cannot read '{}'", path);
-      return nullptr;
-    }
-    return parse_input(detail::Source(*file), config, keep);
-  } catch (const std::exception& e) {
-    detail::log_error("Mach-O: parsing failed: {}", e.what());
-  } catch (...) {
-    detail::log_error("Mach-O: parsing failed");
-  }
-  return nullptr;
+  return detail::parse_file("Mach-O", path, [&](const detail::Source& input) {
+    return parse_input(input, config, keep);
+  });
 }
 
 }  // namespace

@@ -49,17 +49,28 @@ void Binary::index_sections() {
 }
 
 std::optional<uint64_t> Binary::rva_to_offset(uint64_t rva) const {
-  if (rva < sizeof_headers_) return rva;
-  // The section with the highest address at or below `rva`: a binary search, since an
-  // exception table asks once per entry and the section count comes from the file.
+  const rva_run_t run = rva_run(rva);
+  if (rva < run.begin || rva >= run.end) return std::nullopt;
+  return run.offset + (rva - run.begin);
+}
+
+Binary::rva_run_t Binary::rva_run(uint64_t rva) const {
+  if (rva < sizeof_headers_) return {0, sizeof_headers_, 0};
+  // The section with the highest address at or below `rva` (the last of equals): a
+  // binary search, since an exception table asks once per entry and the section count
+  // comes from the file. It maps every RVA from its start (past the headers) to the end
+  // of its mapped extent or the next section's start, whichever comes first.
   auto it = std::upper_bound(
       by_address_.begin(), by_address_.end(), rva,
       [](uint64_t value, const Section* s) { return value < s->virtual_address(); });
-  if (it == by_address_.begin()) return std::nullopt;
+  if (it == by_address_.begin()) return {};
   const Section& s = **std::prev(it);
-  const uint64_t delta = rva - s.virtual_address();
-  if (delta >= mapped_extent(s)) return std::nullopt;
-  return uint64_t{s.pointerto_raw_data()} + delta;
+  const uint64_t start = s.virtual_address();
+  uint64_t end = start + mapped_extent(s);
+  if (it != by_address_.end()) end = std::min<uint64_t>(end, (*it)->virtual_address());
+  if (rva >= end) return {};
+  const uint64_t begin = std::max<uint64_t>(start, sizeof_headers_);
+  return {begin, end, uint64_t{s.pointerto_raw_data()} + (begin - start)};
 }
 
 result<uint64_t> Binary::offset_to_virtual_address(uint64_t offset, uint64_t slide) const {

@@ -24,10 +24,10 @@ struct Span {
 template <bool pe32>
 constexpr auto load_config_spans() {
   return std::array{
-#define QUOR_PE_LC_PLAIN(name, pe_name, java, native, o32, w32, o64, w64) \
+#define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
   Span{pe32 ? o32 : o64, pe32 ? w32 : w64},
 #define QUOR_PE_LC_OPTIONAL QUOR_PE_LC_PLAIN
-#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, native, o32, o64) \
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, o32, o64) \
   Span{pe32 ? o32 : o64, CodeIntegrity::SIZE},
 #include "QUOR/PE/LoadConfiguration.def"
   };
@@ -104,14 +104,14 @@ std::unique_ptr<LoadConfiguration> LoadConfigurationParser::parse(const Reader& 
   LoadConfiguration& c = *lc;
   const bool pe32 = binary.type() == PE_TYPE::PE32;
   const FieldReader f(file, *offset, *size);
-#define QUOR_PE_LC_PLAIN(name, pe_name, java, native, o32, w32, o64, w64) \
+#define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
   c.name##_ = f.read<decltype(c.name##_)>(pe32 ? o32 : o64, pe32 ? w32 : w64).value_or(0);
-#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, native, o32, w32, o64, w64) \
+#define QUOR_PE_LC_OPTIONAL(name, pe_name, o32, w32, o64, w64) \
   c.name##_ = f.read<decltype(c.name##_)::value_type>(pe32 ? o32 : o64, pe32 ? w32 : w64);
-#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, native, o32, o64) \
-  if (auto at = f.covered(pe32 ? o32 : o64, CodeIntegrity::SIZE);        \
-      at && config.parse_code_integrity) {                               \
-    c.name##_ = read_code_integrity(file, *at);                          \
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, o32, o64)        \
+  if (auto at = f.covered(pe32 ? o32 : o64, CodeIntegrity::SIZE); \
+      at && config.parse_code_integrity) {                        \
+    c.name##_ = read_code_integrity(file, *at);                   \
   }
 #include "QUOR/PE/LoadConfiguration.def"
   c.size_ = *size;  // even when it claims less than its own 4 bytes
@@ -124,8 +124,8 @@ std::unique_ptr<LoadConfiguration> LoadConfigurationParser::parse(const Reader& 
 
 CodeIntegrity LoadConfigurationParser::read_code_integrity(const Reader& file, uint64_t at) {
   CodeIntegrity record;
-#define QUOR_PE_CI_FIELD(name, pe_name, java, native, offset, width) \
-  record.name##_ =                                                   \
+#define QUOR_PE_CI_FIELD(name, pe_name, offset, width) \
+  record.name##_ =                                     \
       static_cast<decltype(record.name##_)>(file.read_word(at + offset, width).value_or(0));
 #include "QUOR/PE/CodeIntegrity.def"
   return record;

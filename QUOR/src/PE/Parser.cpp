@@ -11,6 +11,7 @@
 #include "QUOR/PE/utils.hpp"
 #include "common/file_reader.hpp"
 #include "common/log.hpp"
+#include "common/parse_file.hpp"
 #include "common/reader.hpp"
 #include "common/source.hpp"
 
@@ -121,19 +122,8 @@ Binary::sections_t read_sections(const Reader& file, uint64_t table, uint16_t de
 }  // namespace
 
 std::unique_ptr<Binary> Parser::parse(const std::string& path, const ParserConfig& config) {
-  try {
-    const auto file = QUOR::detail::FileReader::open(path);
-    if (!file) {
-      QUOR::detail::log_debug("PE: cannot read '{}'", path);
-      return nullptr;
-    }
-    return parse_source(QUOR::detail::Source(*file), config);
-  } catch (const std::exception& e) {
-    QUOR::detail::log_error("PE: '{}' not parsed: {}", path, e.what());
-    return nullptr;
-  } catch (...) {
-    return nullptr;
-  }
+  return QUOR::detail::parse_file(
+      "PE", path, [&](const QUOR::detail::Source& input) { return parse_source(input, config); });
 }
 
 std::unique_ptr<Binary> Parser::parse(const std::vector<uint8_t>& data,

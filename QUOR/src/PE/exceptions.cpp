@@ -2,10 +2,13 @@
 // images, 8-byte entries for the ARM64 family. Entries keep the file's order, which
 // is not always sorted.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "PE/parsers.hpp"
@@ -19,15 +22,18 @@ namespace QUOR::PE {
 
 const unwind_aarch64::UnpackedFunction::xdata_t& unwind_aarch64::UnpackedFunction::xdata() const {
   static const xdata_t none;
-  return xdata_ ? *xdata_ : none;
+  return unwind_ != nullptr ? *static_cast<const xdata_t*>(unwind_) : none;
 }
 
-// A table of entries is freed without a walk, and an entry costs 32 bytes at most.
-static_assert(std::is_trivially_destructible_v<RuntimeFunctionX64> &&
-              std::is_trivially_destructible_v<unwind_aarch64::UnpackedFunction> &&
-              std::is_trivially_destructible_v<unwind_aarch64::PackedFunction>);
-static_assert(sizeof(RuntimeFunctionX64) <= 32 && sizeof(unwind_aarch64::UnpackedFunction) <= 32 &&
-              sizeof(unwind_aarch64::PackedFunction) + sizeof(void*) <= 32);
+// Every form lives in a slot of the one block, read back through its ExceptionInfo at
+// the slot's start; a block is freed without a walk; an entry costs its 32 bytes.
+template <class Form>
+constexpr bool kFitsASlot =
+    std::is_standard_layout_v<Form>&& std::is_trivially_destructible_v<Form> &&
+    sizeof(Form) == sizeof(ExceptionSlot) && alignof(Form) == alignof(ExceptionSlot);
+static_assert(kFitsASlot<RuntimeFunctionX64> && kFitsASlot<RuntimeFunctionAArch64> &&
+              kFitsASlot<unwind_aarch64::PackedFunction> &&
+              kFitsASlot<unwind_aarch64::UnpackedFunction> && sizeof(ExceptionSlot) == 32);
 
 namespace detail {
 namespace {
@@ -38,8 +44,10 @@ using Flag = RuntimeFunctionAArch64::PACKED_FLAGS;
 
 constexpr uint64_t X64_ENTRY_SIZE = 12;
 constexpr uint64_t ARM64_ENTRY_SIZE = 8;
-// Slack over the file size for the unwind budget, so that small files whose records
-// are shared by many entries still decode whole.
+// The unwind budget: a record decodes into at most about twice the bytes it is read
+// from (a 4-byte epilog scope becomes 8 bytes), so twice the file covers every record
+// the file really holds, once; the slack lets small files decode whole.
+constexpr uint64_t BUDGET_PER_FILE_BYTE = 2;
 constexpr uint64_t BUDGET_SLACK = 64 * 1024;
 // How much of the table is read at once.
 constexpr uint64_t TABLE_WINDOW = uint64_t{128} << 10;
@@ -54,7 +62,17 @@ class UnwindBytes {
       : input_(input), file_(file), binary_(binary) {}
 
   const Reader& at(uint64_t offset) {
-    const Section* section = section_holding(offset);
+    // Records cluster: most lie in the piece of the file that the last one lay in.
+    if (offset - last_start_ < last_size_) return *last_;
+    const Held held = section_holding(offset);
+    last_start_ = held.start;
+    last_size_ = held.end - held.start;
+    last_ = &reader_for(held.section);
+    return *last_;
+  }
+
+ private:
+  const Reader& reader_for(const Section* section) {
     if (section == nullptr) return file_;
     auto it = windows_.find(section);
     if (it == windows_.end()) {
@@ -70,7 +88,6 @@ class UnwindBytes {
     return it->second.paged ? *it->second.paged : file_;
   }
 
- private:
   struct Loaded {
     std::optional<Window> window;
     std::optional<Reader> paged;  // over `window`
@@ -86,11 +103,19 @@ class UnwindBytes {
   // The first section in table order whose raw data holds `offset`, by a binary search
   // of the pieces made once: a walk of the table for every entry would cost entries x
   // sections, which a hostile file makes large.
-  const Section* section_holding(uint64_t offset) {
+  // With the piece of the file that holds `offset`, [start, end), all of which that
+  // section holds first.
+  struct Held {
+    const Section* section;
+    uint64_t start, end;
+  };
+  Held section_holding(uint64_t offset) {
     if (!indexed_) index_pieces();
     auto after = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
                                   [](uint64_t o, const Piece& p) { return o < p.start; });
-    return after == pieces_.begin() ? nullptr : std::prev(after)->section;
+    const uint64_t end = after == pieces_.end() ? UINT64_MAX : after->start;
+    if (after == pieces_.begin()) return {nullptr, 0, end};
+    return {std::prev(after)->section, std::prev(after)->start, end};
   }
 
   // The file cut where any section's raw data starts or ends; each piece names the
@@ -138,6 +163,11 @@ class UnwindBytes {
   bool indexed_ = false;
   uint64_t loadable_ = input_.size();
   std::map<const Section*, Loaded> windows_;
+  // The piece of the last lookup, [last_start_, last_start_ + last_size_), and its
+  // reader; empty at first.
+  uint64_t last_start_ = 0;
+  uint64_t last_size_ = 0;
+  const Reader* last_ = nullptr;
 };
 
 // A field of an entry of a window that holds whole entries only.
@@ -149,50 +179,142 @@ uint32_t field(const uint8_t* entry, unsigned offset) {
              : QUOR::detail::byteswap(value);
 }
 
-RuntimeFunctionX64& x64_entry(const uint8_t* raw, UnwindBytes& unwind_bytes, const Binary& binary,
-                              const ParserConfig& config, uint64_t at, DecodeBudget& budget,
-                              Binary::exception_blocks_t& blocks) {
-  const uint32_t begin = field(raw, 0);
-  const uint32_t end = field(raw, 4);
-  const uint32_t unwind = field(raw, 8);
-  auto& entry = blocks.x64.emplace_back(begin, end, unwind, static_cast<uint32_t>(at));
-  if (!config.parse_x64_unwind_info || unwind == 0) return entry;
-  // An odd unwind RVA points to another entry rather than to an UNWIND_INFO record.
-  if ((unwind & 1) != 0) return entry;
-  if (auto offset = binary.rva_to_offset(unwind)) {
-    if (auto info = decode_unwind_info(unwind_bytes.at(*offset), *offset, budget)) {
-      entry.set_unwind_info(&blocks.x64_unwind.emplace_back(std::move(*info)));
-    }
-  } else {
-    QUOR::detail::log_debug("PE: unwind info RVA 0x{:x} of entry 0x{:x} outside the file", unwind,
-                            at);
+// The unwind records of the entries, each decoded once: entries that point to the
+// record decoded last, by the same RVA or another that maps to the same place (a table
+// may list one record any number of times over), share it, and every record kept is
+// charged to the budget.
+class Records {
+ public:
+  Records(const Source& input, const Reader& file, const Binary& binary,
+          Binary::exception_blocks_t& blocks)
+      : unwind_bytes_(input, file, binary),
+        binary_(binary),
+        blocks_(blocks),
+        budget_(BUDGET_PER_FILE_BYTE * file.size() + BUDGET_SLACK) {}
+
+  const RuntimeFunctionX64::unwind_info_t* x64(uint32_t rva, uint64_t entry_at) {
+    return find(rva, entry_at, "unwind info", blocks_.x64_unwind, x64_last_,
+                [&](const Reader& file, uint64_t offset, auto& record) {
+                  return decode_unwind_info(file, offset, budget_, blocks_.unwind_codes, record);
+                });
   }
-  return entry;
+
+  const unwind_aarch64::UnpackedFunction::xdata_t* arm64(uint32_t rva, uint64_t entry_at) {
+    return find(rva, entry_at, ".xdata", blocks_.arm64_xdata, arm64_last_,
+                [&](const Reader& file, uint64_t offset, auto& record) {
+                  return decode_xdata(file, offset, budget_, blocks_.unwind_codes,
+                                      blocks_.epilog_scopes, record);
+                });
+  }
+
+  /// Points the records' spans into the buffers, which no longer grow: each record's
+  /// parts follow those of the records kept before it (a table has records of one
+  /// kind only).
+  void finish() {
+    size_t codes_at = 0, scopes_at = 0;
+    blocks_.x64_unwind.for_each([&](RuntimeFunctionX64::unwind_info_t& info) {
+      const size_t codes = size_t{info.count_opcodes} * 2;
+      info.raw_opcodes = span<uint8_t>(blocks_.unwind_codes.data() + codes_at, codes);
+      codes_at += codes;
+    });
+    blocks_.arm64_xdata.for_each([&](unwind_aarch64::UnpackedFunction::xdata_t& x) {
+      const size_t codes = size_t{x.code_words} * 4, scopes = x.E ? 0 : x.epilog_count;
+      x.epilog_scopes = span<unwind_aarch64::UnpackedFunction::epilog_scope_t>(
+          blocks_.epilog_scopes.data() + scopes_at, scopes);
+      x.unwind_code = span<uint8_t>(blocks_.unwind_codes.data() + codes_at, codes);
+      codes_at += codes;
+      scopes_at += scopes;
+    });
+  }
+
+ private:
+  template <class Record>
+  struct Last {
+    uint64_t rva = UINT64_MAX;
+    uint64_t offset = UINT64_MAX;
+    const Record* record = nullptr;
+  };
+
+  // The record at `rva`: the last one again (the common case, kept small enough to
+  // inline) or another, looked up and decoded.
+  template <class Record, class Decode>
+  const Record* find(uint32_t rva, uint64_t entry_at, const char* what, stable_list<Record>& kept,
+                     Last<Record>& last, Decode&& decode) {
+    if (rva == last.rva) return last.record;
+    return find_other(rva, entry_at, what, kept, last, std::forward<Decode>(decode));
+  }
+
+  // Out of line, so that the common case stays small where it is inlined.
+  template <class Record, class Decode>
+  [[gnu::noinline]] const Record* find_other(uint32_t rva, uint64_t entry_at, const char* what,
+                                             stable_list<Record>& kept, Last<Record>& last,
+                                             Decode&& decode) {
+    const auto offset = rva_to_offset(rva);
+    if (!offset) {
+      QUOR::detail::log_debug("PE: {} RVA 0x{:x} of entry 0x{:x} outside the file", what, rva,
+                              entry_at);
+      last = {rva, UINT64_MAX, nullptr};
+      return nullptr;
+    }
+    last.rva = rva;
+    if (*offset != last.offset) {
+      // Decoded in place, and taken back when it does not decode.
+      Record& record = kept.emplace_back();
+      last.offset = *offset;
+      last.record = &record;
+      if (!decode(unwind_bytes_.at(*offset), *offset, record)) {
+        kept.pop_back();
+        last.record = nullptr;
+      }
+    }
+    return last.record;
+  }
+
+  // Binary::rva_to_offset, through the run of RVAs the last one lay in: the records
+  // of a table mostly lie in one section.
+  std::optional<uint64_t> rva_to_offset(uint32_t rva) {
+    if (rva - run_.begin >= run_.end - run_.begin) run_ = binary_.rva_run(rva);
+    if (rva - run_.begin >= run_.end - run_.begin) return std::nullopt;
+    return run_.offset + (rva - run_.begin);
+  }
+
+  UnwindBytes unwind_bytes_;
+  const Binary& binary_;
+  Binary::rva_run_t run_;
+  Binary::exception_blocks_t& blocks_;
+  DecodeBudget budget_;
+  Last<RuntimeFunctionX64::unwind_info_t> x64_last_;
+  Last<unwind_aarch64::UnpackedFunction::xdata_t> arm64_last_;
+};
+
+// The entry at file offset `at`, built in `slot`, its record (when asked for) from
+// `records`.
+void x64_entry(const uint8_t* raw, uint64_t at, ExceptionSlot& slot, Records& records,
+               const ParserConfig& config) {
+  const uint32_t unwind = field(raw, 8);
+  // An odd unwind RVA points to another entry rather than to an UNWIND_INFO record.
+  const bool has_record = config.parse_x64_unwind_info && unwind != 0 && (unwind & 1) == 0;
+  new (slot.bytes)
+      RuntimeFunctionX64(field(raw, 0), field(raw, 4), unwind, static_cast<uint32_t>(at),
+                         has_record ? records.x64(unwind, at) : nullptr);
 }
 
-ExceptionInfo& arm64_entry(const uint8_t* raw, UnwindBytes& unwind_bytes, const Binary& binary,
-                           const ParserConfig& config, uint64_t at, DecodeBudget& budget,
-                           Binary::exception_blocks_t& blocks) {
+void arm64_entry(const uint8_t* raw, uint64_t at, ExceptionSlot& slot, Records& records,
+                 const ParserConfig& config) {
   const uint32_t begin = field(raw, 0);
   const uint32_t word = field(raw, 4);
   const auto offset = static_cast<uint32_t>(at);
   switch (static_cast<Flag>(word & 3)) {
     case Flag::PACKED:
-    case Flag::PACKED_FRAGMENT: return blocks.arm64_packed.emplace_back(begin, offset, word);
-    case Flag::RESERVED:
-      return blocks.arm64_reserved.emplace_back(begin, offset, 0, Flag::RESERVED);
-    case Flag::UNPACKED: break;
+    case Flag::PACKED_FRAGMENT:
+      new (slot.bytes) unwind_aarch64::PackedFunction(begin, offset, word);
+      return;
+    case Flag::RESERVED: new (slot.bytes) RuntimeFunctionAArch64(begin, offset, word); return;
+    case Flag::UNPACKED:
+      new (slot.bytes) unwind_aarch64::UnpackedFunction(
+          begin, offset, word, config.parse_arm64_xdata ? records.arm64(word, at) : nullptr);
+      return;
   }
-  auto& entry = blocks.arm64_unpacked.emplace_back(begin, offset, word);
-  if (!config.parse_arm64_xdata) return entry;
-  if (auto xdata = binary.rva_to_offset(word)) {
-    if (auto decoded = decode_xdata(unwind_bytes.at(*xdata), *xdata, budget)) {
-      entry.set_xdata(&blocks.arm64_xdata.emplace_back(std::move(*decoded)));
-    }
-  } else {
-    QUOR::detail::log_debug("PE: .xdata RVA 0x{:x} of entry 0x{:x} outside the file", word, at);
-  }
-  return entry;
 }
 
 // Calls visit(entry, at) for each entry of the table (its bytes and its file offset),
@@ -224,7 +346,6 @@ uint64_t for_each_entry(const Source& input, uint64_t start, uint64_t count, uin
 Binary::exceptions_t parse_exceptions(const Source& input, const Reader& file, const Binary& binary,
                                       const ParserConfig& config,
                                       Binary::exception_blocks_t& blocks) {
-  std::vector<ExceptionInfo*> entries;
   const DataDirectory* dir = binary.data_directory(DataDirectory::TYPES::EXCEPTION_TABLE);
   if (dir == nullptr || dir->RVA() == 0 || dir->size() == 0) return {};
 
@@ -245,48 +366,24 @@ Binary::exceptions_t parse_exceptions(const Source& input, const Reader& file, c
                             dir->size() / entry_size);
   }
 
-  // Each block is sized once, so that the entries never move: ARM64 tables are
-  // counted by form first.
-  if (arm64) {
-    uint64_t packed = 0, unpacked = 0, reserved = 0;
-    for_each_entry(input, *start, count, entry_size, [&](const uint8_t* raw, uint64_t) {
-      switch (static_cast<Flag>(field(raw, 4) & 3)) {
-        case Flag::PACKED:
-        case Flag::PACKED_FRAGMENT: ++packed; break;
-        case Flag::RESERVED: ++reserved; break;
-        case Flag::UNPACKED: ++unpacked; break;
-      }
+  // Sized once, so that the entries never move; each slot is filled once, in order.
+  blocks.entries.reset(new ExceptionSlot[count]);
+  blocks.nb_entries = 0;
+  Records records(input, file, binary, blocks);
+  auto fill = [&](auto&& entry) {
+    for_each_entry(input, *start, count, entry_size, [&](const uint8_t* raw, uint64_t at) {
+      entry(raw, at, blocks.entries[blocks.nb_entries++], records, config);
     });
-    blocks.arm64_packed.reserve(packed);
-    blocks.arm64_unpacked.reserve(unpacked);
-    blocks.arm64_reserved.reserve(reserved);
-    entries.reserve(packed + unpacked + reserved);
+  };
+  // Through lambdas, which the compiler inlines into the walk, unlike a function
+  // passed by reference.
+  if (arm64) {
+    fill([](auto&&... args) { arm64_entry(args...); });
   } else {
-    blocks.x64.reserve(count);
+    fill([](auto&&... args) { x64_entry(args...); });
   }
-
-  UnwindBytes unwind_bytes(input, file, binary);
-  DecodeBudget budget(file.size() + BUDGET_SLACK);
-  for_each_entry(input, *start, count, entry_size, [&](const uint8_t* raw, uint64_t at) {
-    if (arm64) {
-      auto& block = blocks;
-      // A file that changed between the two passes could overflow a block; its
-      // entries would then move, so the rest are left out.
-      const Flag flag = static_cast<Flag>(field(raw, 4) & 3);
-      const bool full = (flag == Flag::UNPACKED &&
-                         block.arm64_unpacked.size() == block.arm64_unpacked.capacity()) ||
-                        (flag == Flag::RESERVED &&
-                         block.arm64_reserved.size() == block.arm64_reserved.capacity()) ||
-                        ((flag == Flag::PACKED || flag == Flag::PACKED_FRAGMENT) &&
-                         block.arm64_packed.size() == block.arm64_packed.capacity());
-      if (full) return;
-      entries.push_back(&arm64_entry(raw, unwind_bytes, binary, config, at, budget, blocks));
-    } else {
-      x64_entry(raw, unwind_bytes, binary, config, at, budget, blocks);
-    }
-  });
-  if (x64) return Binary::exceptions_t(blocks.x64.data(), blocks.x64.size());
-  return Binary::exceptions_t(std::move(entries));
+  records.finish();
+  return Binary::exceptions_t(blocks.entries.get(), blocks.nb_entries);
 }
 
 }  // namespace detail

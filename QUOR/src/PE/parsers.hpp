@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "QUOR/PE/Binary.hpp"
 #include "QUOR/PE/Parser.hpp"
@@ -18,9 +19,11 @@ namespace QUOR::PE::detail {
 using QUOR::detail::cap_count;
 using QUOR::detail::Reader;
 
-/// How many bytes of unwind data the parser may still copy out of the file. Many
-/// entries may point to the same (or overlapping) large records; the budget keeps the
-/// work and memory linear in the file size whatever the table says.
+/// How many bytes the parser may still spend on decoded unwind records. Many entries
+/// may point to the same (or overlapping) large records: each record it keeps is
+/// charged its whole cost (the record, its scopes and its codes), against
+/// a budget the size of the file, so that work and memory stay linear in the bytes
+/// the file really holds whatever the table says.
 class DecodeBudget {
  public:
   explicit DecodeBudget(uint64_t bytes) : remaining_(bytes) {}
@@ -33,6 +36,10 @@ class DecodeBudget {
  private:
   uint64_t remaining_;
 };
+
+/// What keeping a decoded record costs besides its parts (scopes and codes).
+template <class Record>
+inline constexpr uint64_t kRecordCost = sizeof(Record);
 
 class LoadConfigurationParser {
  public:
@@ -55,15 +62,17 @@ Binary::exceptions_t parse_exceptions(const QUOR::detail::Source& input, const R
                                       const Binary& binary, const ParserConfig& config,
                                       Binary::exception_blocks_t& blocks);
 
-/// The .xdata record of an unpacked ARM64 entry at file offset `offset`; nothing when
-/// it does not lie whole in the file or the budget does not cover it.
-std::optional<unwind_aarch64::UnpackedFunction::xdata_t> decode_xdata(const Reader& file,
-                                                                      uint64_t offset,
-                                                                      DecodeBudget& budget);
+/// Decodes into `record` the .xdata record of an unpacked ARM64 entry at file offset
+/// `offset`, its scopes and codes appended to `scopes` and `codes` (its spans are made
+/// once the buffers stop growing). False, with nothing appended, when it does not lie whole in the
+/// file or the budget does not cover it.
+bool decode_xdata(const Reader& file, uint64_t offset, DecodeBudget& budget,
+                  std::vector<uint8_t>& codes,
+                  std::vector<unwind_aarch64::UnpackedFunction::epilog_scope_t>& scopes,
+                  unwind_aarch64::UnpackedFunction::xdata_t& record);
 
 /// The UNWIND_INFO record of an x86-64 entry at file offset `offset`, on the same terms.
-std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader& file,
-                                                                    uint64_t offset,
-                                                                    DecodeBudget& budget);
+bool decode_unwind_info(const Reader& file, uint64_t offset, DecodeBudget& budget,
+                        std::vector<uint8_t>& codes, RuntimeFunctionX64::unwind_info_t& record);
 
 }  // namespace QUOR::PE::detail

@@ -5,12 +5,10 @@
 
 namespace QUOR::PE::detail {
 
-std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader& file,
-                                                                    uint64_t offset,
-                                                                    DecodeBudget& budget) {
+bool decode_unwind_info(const Reader& file, uint64_t offset, DecodeBudget& budget,
+                        std::vector<uint8_t>& codes, RuntimeFunctionX64::unwind_info_t& info) {
   uint8_t head[4];
-  if (!file.read_bytes(offset, head, sizeof(head))) return std::nullopt;
-  RuntimeFunctionX64::unwind_info_t info;
+  if (!file.read_bytes(offset, head, sizeof(head))) return false;
   info.version = head[0] & 0x7;
   info.flags = static_cast<uint8_t>(head[0] >> 3);
   info.sizeof_prologue = head[1];
@@ -18,19 +16,16 @@ std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader
   info.frame_reg = head[3] & 0xf;
   info.frame_reg_offset = static_cast<uint8_t>((head[3] >> 4) * 16);
 
-  const uint64_t codes = offset + 4;
+  const uint64_t codes_at = offset + 4;
   const uint64_t codes_size = uint64_t{info.count_opcodes} * 2;
-  if (!file.contains(codes, codes_size)) return std::nullopt;
-  if (!budget.take(codes_size)) {
+  if (!file.contains(codes_at, codes_size)) return false;
+  if (!budget.take(kRecordCost<RuntimeFunctionX64::unwind_info_t> + codes_size)) {
     QUOR::detail::log_debug("PE: unwind info at 0x{:x} left out: unwind data exceeds the file",
                             offset);
-    return std::nullopt;
+    return false;
   }
-  info.raw_opcodes.resize(codes_size);
-  file.read_bytes(codes, info.raw_opcodes.data(), codes_size);
-
   // What follows the codes starts on a 4-byte boundary.
-  const uint64_t tail = codes + ((codes_size + 3) & ~uint64_t{3});
+  const uint64_t tail = codes_at + ((codes_size + 3) & ~uint64_t{3});
   if ((info.flags & RuntimeFunctionX64::CHAININFO) != 0) {
     auto begin = file.read<uint32_t>(tail);
     auto end = file.read<uint32_t>(tail + 4);
@@ -39,7 +34,9 @@ std::optional<RuntimeFunctionX64::unwind_info_t> decode_unwind_info(const Reader
   } else if ((info.flags & (RuntimeFunctionX64::EHANDLER | RuntimeFunctionX64::UHANDLER)) != 0) {
     info.handler = file.read<uint32_t>(tail);
   }
-  return info;
+  codes.resize(codes.size() + codes_size);
+  file.read_bytes(codes_at, codes.data() + codes.size() - codes_size, codes_size);
+  return true;
 }
 
 }  // namespace QUOR::PE::detail

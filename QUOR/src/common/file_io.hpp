@@ -55,6 +55,14 @@ struct WriteFailure {
 /// it is made in the target's own folder and renamed over it, so the target is
 /// always either the old file or the whole new one.
 ///
+/// Until the commit the new file has no name where the system allows it (Linux's
+/// O_TMPFILE): a process that dies while writing leaves nothing behind. Elsewhere,
+/// and on file systems without unnamed files, it is a hidden ".quor-XXXXXX" beside
+/// the target, removed when the replacement is dropped. On POSIX systems the folder
+/// is held open from the start, and the new file is linked, renamed and removed
+/// through it: a folder renamed during the write still gets its file, and no
+/// temporary is left in it.
+///
 /// The target is the file the path names: symlinks are followed, and the file at
 /// their end is replaced, the links kept. A target that exists and is not a regular
 /// file (a device, a FIFO, a socket, a folder) is refused and left alone. A
@@ -63,13 +71,20 @@ struct WriteFailure {
 /// the defaults of a file the process creates (0666 less the umask).
 class Replacement {
  public:
+  /// Where the new file is until the commit (see above); tests choose `named` to
+  /// reach the path taken where there are no unnamed files.
+  enum class Temporary { unnamed_where_supported, named };
+
   /// The new file for `path` (UTF-8), or why there is none.
-  static std::optional<Replacement> create(const std::string& path, WriteFailure& failure);
+  static std::optional<Replacement> create(
+      const std::string& path, WriteFailure& failure,
+      Temporary temporary = Temporary::unnamed_where_supported);
 
   Replacement(Replacement&& other) noexcept
       : target_(std::move(other.target_)),
         temp_(std::move(other.temp_)),
         handle_(std::exchange(other.handle_, kNoFile)),
+        folder_(std::exchange(other.folder_, kNoFile)),
         replaces_(other.replaces_),
         mode_(other.mode_),
         uid_(other.uid_),
@@ -92,10 +107,11 @@ class Replacement {
 
  private:
   Replacement(std::string target, std::string temp, intptr_t handle, bool replaces, uint32_t mode,
-              uint32_t uid, uint32_t gid)
+              uint32_t uid, uint32_t gid, intptr_t folder = kNoFile)
       : target_(std::move(target)),
         temp_(std::move(temp)),
         handle_(handle),
+        folder_(folder),
         replaces_(replaces),
         mode_(mode),
         uid_(uid),
@@ -103,8 +119,11 @@ class Replacement {
   void discard();
 
   std::string target_;
-  std::string temp_;           // UTF-8; empty once committed
+  // UTF-8: the temporary's path (Windows), its name in folder_ (POSIX); empty for
+  // an unnamed file and once committed
+  std::string temp_;
   intptr_t handle_;            // a file descriptor, or a Windows HANDLE
+  intptr_t folder_;            // the target's folder, open (POSIX)
   bool replaces_;              // the target exists
   uint32_t mode_, uid_, gid_;  // the replaced file's (POSIX)
 };

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "common/file_io.hpp"
 
@@ -125,24 +126,93 @@ WriteFailure failed(const char* step, int error) { return {step, std::strerror(e
 
 }  // namespace
 
-std::optional<Replacement> Replacement::create(const std::string& path, WriteFailure& failure) {
+namespace {
+
+/// The name part of `path`: what follows its last slash.
+std::string name_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// The folder holding `target`, open for the calls made through it.
+int open_folder(const std::string& target) {
+  const std::string folder = folder_of(target);
+#ifdef O_PATH
+  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // search permission is enough
+#else
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+  return ::open(folder.empty() ? "." : folder.c_str(), flags);
+}
+
+#ifdef O_TMPFILE
+/// The path through which an unnamed file open as `fd` can be linked into a folder
+/// without privileges.
+std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+/// An unnamed file in `folder`, or -1 where the file system (or the kernel) has
+/// none, or /proc, needed to give it a name, is missing.
+int open_unnamed(int folder, mode_t mode) {
+  const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::stat(proc_path(fd).c_str(), &status) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+#endif
+
+/// Gives the file open as `fd` (unnamed, or named `from`) the name `to` in
+/// `folder`; -1 with errno set when it cannot.
+int link_into(int folder, int fd, const std::string& from, const std::string& to) {
+  if (!from.empty()) return ::renameat(folder, from.c_str(), folder, to.c_str());
+#ifdef O_TMPFILE
+  return ::linkat(AT_FDCWD, proc_path(fd).c_str(), folder, to.c_str(), AT_SYMLINK_FOLLOW);
+#else
+  (void)fd;
+  errno = EINVAL;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+std::optional<Replacement> Replacement::create(const std::string& path, WriteFailure& failure,
+                                               Temporary temporary) {
   std::optional<Resolved> target = resolve(path, failure);
   if (!target) return std::nullopt;
   // A replaced file's bits are set at commit (it may be private: the new file
   // stays 0600 until then); a new file gets 0666 less the umask from open itself.
   const mode_t create_mode = target->exists ? 0600 : 0666;
-  const std::string folder = folder_of(target->path);
+  const int folder = open_folder(target->path);
+  if (folder < 0) {
+    failure = failed("create a file beside", errno);
+    return std::nullopt;
+  }
+  auto made = [&](std::string temp, int fd) {
+    return Replacement(std::move(target->path), std::move(temp), fd, target->exists,
+                       target->status.st_mode & 07777, target->status.st_uid, target->status.st_gid,
+                       folder);
+  };
+#ifdef O_TMPFILE
+  if (temporary == Temporary::unnamed_where_supported) {
+    const int fd = open_unnamed(folder, create_mode);
+    if (fd >= 0) return made(std::string(), fd);
+  }
+#else
+  (void)temporary;
+#endif
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = folder + temporary_name();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
-    if (fd >= 0) {
-      return Replacement(std::move(target->path), std::move(temp), fd, target->exists,
-                         target->status.st_mode & 07777, target->status.st_uid,
-                         target->status.st_gid);
-    }
+    std::string temp = temporary_name();
+    const int fd =
+        ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
+    if (fd >= 0) return made(std::move(temp), fd);
     if (errno != EEXIST) break;
   }
   failure = failed("create a file beside", errno);
+  ::close(folder);
   return std::nullopt;
 }
 
@@ -151,8 +221,10 @@ Replacement::~Replacement() { discard(); }
 void Replacement::discard() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   handle_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) ::unlinkat(static_cast<int>(folder_), temp_.c_str(), 0);
   temp_.clear();
+  if (folder_ >= 0) ::close(static_cast<int>(folder_));
+  folder_ = -1;
 }
 
 std::optional<WriteFailure> Replacement::write_at(uint64_t offset, const uint8_t* data,
@@ -184,6 +256,7 @@ std::optional<WriteFailure> Replacement::write_at(uint64_t offset, const uint8_t
 
 std::optional<WriteFailure> Replacement::commit() {
   const int fd = static_cast<int>(handle_);
+  const int folder = static_cast<int>(folder_);
   if (replaces_) {
     // Only root may give a file away; for anyone else the owner is already right.
     if (::geteuid() == 0 && ::fchown(fd, uid_, gid_) != 0) {
@@ -194,9 +267,29 @@ std::optional<WriteFailure> Replacement::commit() {
     }
   }
   if (::fsync(fd) != 0) return failed("flush", errno);
+  const std::string name = name_of(target_);
+  if (temp_.empty()) {
+    // Unnamed until now: a new target takes the file's first name directly; a
+    // replaced one (or one made meanwhile) is renamed over from a hidden name.
+    if (!replaces_ && link_into(folder, fd, temp_, name) == 0) {
+      handle_ = -1;
+      if (::close(fd) != 0) return failed("close", errno);
+      return std::nullopt;
+    }
+    if (!replaces_ && errno != EEXIST) return failed("replace", errno);
+    for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+      std::string hidden = temporary_name();
+      if (link_into(folder, fd, std::string(), hidden) == 0) {
+        temp_ = std::move(hidden);  // discard() removes it should the rename fail
+      } else if (errno != EEXIST) {
+        return failed("replace", errno);
+      }
+    }
+    if (temp_.empty()) return failed("replace", EEXIST);
+  }
   handle_ = -1;
   if (::close(fd) != 0) return failed("close", errno);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed("replace", errno);
+  if (link_into(folder, fd, temp_, name) != 0) return failed("replace", errno);
   temp_.clear();  // it is the target now
   return std::nullopt;
 }

@@ -114,7 +114,9 @@ WriteFailure failed(const char* step, DWORD error) { return {step, reason(error)
 
 }  // namespace
 
-std::optional<Replacement> Replacement::create(const std::string& path, WriteFailure& failure) {
+// Windows has no unnamed files: the new file is always a named one beside the target.
+std::optional<Replacement> Replacement::create(const std::string& path, WriteFailure& failure,
+                                               Temporary) {
   auto target = widen(path);
   if (!target || target->empty()) {
     failure = {"convert the name of", "not valid UTF-8"};

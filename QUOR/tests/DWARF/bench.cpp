@@ -1,13 +1,19 @@
 // Times Editor::write on many functions (each with 3 parameters and 2 stack
-// variables) and reports the memory it takes beside the memory of the built model:
+// variables) beside the disk's floor for the same bytes, measured in the same run
+// and folder: 1 MiB positioned writes to a new file and one fsync. Reports both,
+// their ratio, and the memory the write takes beside the memory of the built model
+// (each write and each floor makes a new file):
 //   quor_dwarf_bench [functions...]        (default: 100000 1000000)
-// Each count runs in a child process of its own, so that each peak is its own.
+// Each count runs in a child process of its own, so that each peak is its own; the
+// write and the floor take turns, 3 times each, and each figure is the median.
 // The files go to a new folder under $TMPDIR (or /tmp), removed at the end.
 // Not a test: run it by hand and read the numbers.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +63,35 @@ class DiscardingOutput final : public detail::Output {
   bool write_at(uint64_t, const uint8_t*, size_t) override { return true; }
 };
 
+/// Seconds to write `size` bytes to a new file at `path` in 1 MiB pwrites and fsync
+/// it: what the disk takes for the bytes of a debug file, whatever makes them.
+double disk_floor(uint64_t size, const std::string& path) {
+  static const std::vector<uint8_t> block(size_t{1} << 20, 0x5a);
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::perror("disk floor");
+    std::exit(1);
+  }
+  for (uint64_t at = 0; at < size; at += block.size()) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), size - at));
+    if (::pwrite(fd, block.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
+      std::perror("disk floor");
+      std::exit(1);
+    }
+  }
+  ::fsync(fd);
+  ::close(fd);
+  const double seconds = seconds_since(start);
+  ::unlink(path.c_str());
+  return seconds;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void run(long count, const std::string& path) {
   const double base = rss_mib();
   auto start = std::chrono::steady_clock::now();
@@ -78,16 +113,22 @@ void run(long count, const std::string& path) {
   const double built_s = seconds_since(start);
   const double model = rss_mib() - base;
 
-  const double cpu_before = cpu_seconds();
-  start = std::chrono::steady_clock::now();
-  const bool written = editor->write(path);
-  const double write_s = seconds_since(start);
-  const double write_cpu_s = cpu_seconds() - cpu_before;
-  const double peak = peak_mib() - base;
-  if (!written) {
-    std::printf("%ld functions: the write failed\n", count);
-    return;
+  std::vector<double> write_s, write_cpu_s, floor_s;
+  for (int round = 0; round < 3; ++round) {
+    // Each write makes a new file, as the floor does: freeing the file it would
+    // replace is the file system's work, not the write's.
+    std::filesystem::remove(path);
+    const double cpu_before = cpu_seconds();
+    start = std::chrono::steady_clock::now();
+    if (!editor->write(path)) {
+      std::printf("%ld functions: the write failed\n", count);
+      return;
+    }
+    write_s.push_back(seconds_since(start));
+    write_cpu_s.push_back(cpu_seconds() - cpu_before);
+    floor_s.push_back(disk_floor(std::filesystem::file_size(path), path + ".floor"));
   }
+  const double peak = peak_mib() - base;
   const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 
   DiscardingOutput nowhere;
@@ -95,10 +136,12 @@ void run(long count, const std::string& path) {
   detail::write_debug_file(*detail::Access::model(*unit), nowhere);
   const double encode_s = seconds_since(start);
 
+  const double write_mbs = mb / median(write_s), floor_mbs = mb / median(floor_s);
   std::printf(
-      "%8ld functions, %.1f MB: write %.3f s = %.0f MB/s (CPU %.3f s; encoding alone %.0f "
-      "MB/s); built in %.3f s\n",
-      count, mb, write_s, mb / write_s, write_cpu_s, mb / encode_s, built_s);
+      "%8ld functions, %.1f MB: write %.0f MB/s, disk floor %.0f MB/s: %.2fx the floor (write "
+      "CPU %.3f s; encoding alone %.0f MB/s); built in %.3f s\n",
+      count, mb, write_mbs, floor_mbs, write_mbs / floor_mbs, median(write_cpu_s), mb / encode_s,
+      built_s);
   std::printf("          memory: model %.1f MiB, peak during write %.1f MiB = %.2fx the model\n",
               model, peak, peak / model);
 }

@@ -14,7 +14,6 @@ class FakeBinary : public QUOR::Binary {
   QUOR::ARCHITECTURES architecture() const override { return arch_; }
   bool is_64bit() const override { return is_64_; }
   QUOR::ENDIANNESS endianness() const override { return endianness_; }
-  uint64_t imagebase() const override { return 0; }
   QUOR::result<uint64_t> offset_to_virtual_address(uint64_t offset, uint64_t) const override {
     return offset;
   }

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "DWARF/fake_binary.hpp"
+#include "DWARF/write_fixture.hpp"
 #include "QUOR/DWARF.hpp"
 #include "common/case_name.hpp"
 #include "common/log_capture.hpp"
@@ -21,31 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using QUOR::dwarf::Editor;
+using quor_test::empty_folder;
+using quor_test::is_elf;
+using quor_test::listing;
+using quor_test::small_editor;
 using quor_test::support::LogCapture;
-
-std::unique_ptr<Editor> small_editor() {
-  auto binary = quor_test::x86_64_binary();
-  auto editor = Editor::from_binary(binary);
-  editor->create_compilation_unit()->create_function("f")->set_low_high(0x1000, 0x1010);
-  return editor;
-}
-
-fs::path empty_folder(const std::string& name) {
-  const fs::path dir = quor_test::support::scratch_path(name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-bool is_elf(const fs::path& path) {
-  const std::vector<uint8_t> bytes = quor_test::support::read_bytes(path.string());
-  return bytes.size() > 4 && bytes[0] == 0x7f && bytes[1] == 'E' && bytes[2] == 'L' &&
-         bytes[3] == 'F';
-}
-
-size_t entries(const fs::path& dir) {
-  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
 
 unsigned mode_of(const fs::path& path) {
   struct stat status {};
@@ -102,7 +82,7 @@ TEST_P(RefusedTarget, IsLeftAloneAndReported) {
         << log.text();
     EXPECT_EQ(fs::symlink_status(target).type(), refused.type);
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(entries(dir), 2u);
+    EXPECT_EQ(listing(dir).size(), 2u);
   }
 }
 
@@ -127,8 +107,8 @@ TEST(WriteTarget, FollowsSymlinksAndKeepsThem) {
   EXPECT_EQ(fs::read_symlink(dir / "links" / "absolute"), file);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
   EXPECT_TRUE(is_elf(file));
-  EXPECT_EQ(entries(dir / "real"), 1u);   // no temporary left
-  EXPECT_EQ(entries(dir / "links"), 2u);  // and none beside the links
+  EXPECT_EQ(listing(dir / "real").size(), 1u);   // no temporary left
+  EXPECT_EQ(listing(dir / "links").size(), 2u);  // and none beside the links
 }
 
 // A link to a file that does not exist yet: the file it names is made.

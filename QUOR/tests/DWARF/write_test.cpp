@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DWARF/fake_binary.hpp"
+#include "DWARF/write_fixture.hpp"
 #include "QUOR/DWARF.hpp"
 #include "common/case_name.hpp"
 #include "common/log_capture.hpp"
@@ -19,37 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using QUOR::dwarf::Editor;
+using quor_test::contents;
+using quor_test::empty_folder;
+using quor_test::listing;
+using quor_test::small_editor;
 using quor_test::support::LogCapture;
-
-std::unique_ptr<Editor> small_editor() {
-  auto binary = quor_test::x86_64_binary();
-  auto editor = Editor::from_binary(binary);
-  editor->create_compilation_unit()->create_function("f")->set_low_high(0x1000, 0x1010);
-  return editor;
-}
-
-/// A new empty folder `name` in the scratch folder of the process.
-fs::path empty_folder(const std::string& name) {
-  const fs::path dir = quor_test::support::scratch_path(name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string contents(const fs::path& path) {
-  const std::vector<uint8_t> bytes = quor_test::support::read_bytes(path.string());
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<std::string> listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(dir, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 /// A folder of this test's own under the system's temporary folder, open to every
 /// user up to it (mkdtemp makes it 0700), removed with everything in it at the end.

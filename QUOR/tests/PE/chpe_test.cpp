@@ -15,7 +15,7 @@ using namespace QUOR::PE;
 // The ARM64 accessors in the order of the structure's fields.
 using Arm64Getter = uint32_t (CHPEMetadataARM64::*)() const;
 const Arm64Getter kArm64Getters[] = {
-#define QUOR_PE_CHPE_ARM64_FIELD(name, java, native) &CHPEMetadataARM64::name,
+#define QUOR_PE_CHPE_ARM64_FIELD(name) &CHPEMetadataARM64::name,
 #include "QUOR/PE/CHPEMetadataARM64.def"
 };
 static_assert(std::size(kArm64Getters) == CHPEMetadataARM64::NB_FIELDS);

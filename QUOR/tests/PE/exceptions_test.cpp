@@ -14,6 +14,8 @@ using namespace QUOR::PE;
 using namespace QUOR::PE::unwind_aarch64;
 using Flag = RuntimeFunctionAArch64::PACKED_FLAGS;
 
+std::vector<uint8_t> bytes(QUOR::span<uint8_t> view) { return {view.begin(), view.end()}; }
+
 TEST(ArmExceptions, EveryEntryKeepsItsPlaceAndItsForm) {
   auto binary = Parser::parse(arm64_functions_image());
   ASSERT_NE(binary, nullptr);
@@ -86,7 +88,7 @@ TEST(ArmExceptions, UnpackedRecordsDecodeTheirParts) {
   EXPECT_TRUE(handler.X());
   EXPECT_EQ(handler.exception_handler(), 0x3000u);
   EXPECT_EQ(handler.exception_handler_offset(), DATA_OFFSET + XDATA_HANDLER + 12);
-  EXPECT_EQ(handler.unwind_code(), (std::vector<uint8_t>{0xe1, 0x83, 0xe4, 0xe4}));
+  EXPECT_EQ(bytes(handler.unwind_code()), (std::vector<uint8_t>{0xe1, 0x83, 0xe4, 0xe4}));
   ASSERT_EQ(handler.epilog_scopes().size(), 1u);
   EXPECT_EQ(handler.epilog_scopes()[0].start_offset, 20u);
 
@@ -154,7 +156,7 @@ TEST(X64Exceptions, VersionTwoAndChainedRecordsDecode) {
   EXPECT_EQ(v2.unwind_info()->count_opcodes, 3);
   EXPECT_EQ(v2.unwind_info()->frame_reg, 2);
   EXPECT_EQ(v2.unwind_info()->frame_reg_offset, 0x50);
-  EXPECT_EQ(v2.unwind_info()->raw_opcodes,
+  EXPECT_EQ(bytes(v2.unwind_info()->raw_opcodes),
             (std::vector<uint8_t>{0x06, 0x01, 0x06, 0x00, 0x04, 0x32}));
   EXPECT_EQ(v2.unwind_info()->handler, 0x5000u);
 

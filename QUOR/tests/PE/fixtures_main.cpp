@@ -17,6 +17,7 @@
 #include "QUOR/PE.hpp"
 #include "common/readobj.hpp"
 #include "common/toolchain.hpp"
+#include "pe/java_names.hpp"
 
 namespace quor_pe_test {
 namespace {
@@ -61,6 +62,15 @@ class Fixtures {
   std::ostringstream lines_;
 };
 
+/// The getter of quor.pe.LoadConfiguration (or quor.pe.CodeIntegrity) that reads `field`.
+std::string java_getter_of(const LoadConfigField& field) {
+  if (!field.code_integrity) {
+    return quor_jni::pe::java_getter_name(field.name, quor_jni::pe::kLoadConfigurationNames);
+  }
+  return quor_jni::pe::java_getter_name(field.name.substr(field.name.find('.') + 1),
+                                        quor_jni::pe::kCodeIntegrityNames);
+}
+
 /// Every Java getter of the load configuration and its code-integrity record, with
 /// what the field list says `structure` holds.
 void expect_load_config(Fixtures& f, const std::string& name, const std::vector<uint8_t>& structure,
@@ -69,8 +79,8 @@ void expect_load_config(Fixtures& f, const std::string& name, const std::vector<
   for (const auto& field : load_config_layout(pe32_plus)) {
     if (skip_chpe_pointer && field.field->name == "chpe_metadata_pointer") continue;
     const std::string owner = field.field->code_integrity ? "CodeIntegrity." : "";
-    f.set(name + "." + owner + field.field->java,
-          expected_field(field, structure, declared, pe32_plus));
+    const std::string getter = java_getter_of(*field.field);
+    f.set(name + "." + owner + getter, expected_field(field, structure, declared, pe32_plus));
   }
 }
 
@@ -83,7 +93,7 @@ void load_configurations(Fixtures& f) {
     const auto& field = *placed.field;
     const std::string key = field.code_integrity ? "ci.getter." + std::to_string(in_record++)
                                                  : "lc.getter." + std::to_string(in_structure++);
-    f.set(key, field.java);
+    f.set(key, java_getter_of(field));
   }
   for (const auto& row : load_config_rows()) {
     for (bool pe32_plus : {false, true}) {
@@ -170,8 +180,9 @@ void library_entries(Fixtures& f, const std::string& name, const std::vector<uin
 /// ARM64 form in field order.
 void hybrids(Fixtures& f) {
   size_t index = 0;
-#define QUOR_PE_CHPE_ARM64_FIELD(name, java, native) \
-  f.set("arm64.getter." + std::to_string(index++), java);
+#define QUOR_PE_CHPE_ARM64_FIELD(name)             \
+  f.set("arm64.getter." + std::to_string(index++), \
+        quor_jni::pe::java_getter_name(#name, quor_jni::pe::kCHPEMetadataARM64Names));
 #include "QUOR/PE/CHPEMetadataARM64.def"
   for (const auto& h : hybrid_rows()) {
     const std::string name = std::string("chpe-") + h.name;

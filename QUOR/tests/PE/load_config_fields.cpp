@@ -35,19 +35,18 @@ std::vector<LoadConfigField> make_fields() {
     f.readobj_key = readobj_key(f.pe_name);
     out.push_back(std::move(f));
   };
-#define QUOR_PE_LC_PLAIN(name, pe_name, java, native, o32, w32, o64, w64) \
-  add({#name, pe_name, java, "", o32, o64, w32, w64, true, false,         \
+#define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
+  add({#name, pe_name, "", o32, o64, w32, w64, true, false, \
        [](const LoadConfiguration& c) { return Value(c.name()); }});
-#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, native, o32, w32, o64, w64) \
-  add({#name, pe_name, java, "", o32, o64, w32, w64, false, false,           \
+#define QUOR_PE_LC_OPTIONAL(name, pe_name, o32, w32, o64, w64) \
+  add({#name, pe_name, "", o32, o64, w32, w64, false, false,   \
        [](const LoadConfiguration& c) { return widen(c.name()); }});
-#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, native, o32, o64) \
-  add_code_integrity(o32, o64);
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, o32, o64) add_code_integrity(o32, o64);
   auto add_code_integrity = [&add](uint64_t o32, uint64_t o64) {
-#define QUOR_PE_CI_FIELD(name, pe_name, java, native, offset, width)                         \
-  add({"code_integrity." #name, pe_name, java, "", o32 + offset, o64 + offset, width, width, \
-       false, true, [](const LoadConfiguration& c) {                                         \
-         return c.code_integrity() ? Value(c.code_integrity()->name()) : std::nullopt;       \
+#define QUOR_PE_CI_FIELD(name, pe_name, offset, width)                                        \
+  add({"code_integrity." #name, pe_name, "", o32 + offset, o64 + offset, width, width, false, \
+       true, [](const LoadConfiguration& c) {                                                 \
+         return c.code_integrity() ? Value(c.code_integrity()->name()) : std::nullopt;        \
        }});
 #include "QUOR/PE/CodeIntegrity.def"
   };

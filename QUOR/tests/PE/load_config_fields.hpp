@@ -18,8 +18,6 @@ struct LoadConfigField {
   std::string name;
   /// The name in the PE format.
   std::string pe_name;
-  /// The getter of quor.pe.LoadConfiguration (or quor.pe.CodeIntegrity).
-  std::string java;
   /// The key `llvm-readobj-14 --coff-load-config` prints it under (it prints only some).
   std::string readobj_key;
   /// Where the field lies in PE32 and PE32+, from the start of the structure.

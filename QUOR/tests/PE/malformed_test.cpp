@@ -126,7 +126,8 @@ TEST(Malformed, HostileHeaderFieldsGiveConsistentObjects) {
 
 TEST(Malformed, EntriesSharingAHugeRecordDoNotMultiplyIt) {
   // 20000 entries point to one extended record with 65535 epilog scopes and 255 code
-  // words: decoding each in full would copy gigabytes.
+  // words: decoding each in full would copy gigabytes. It is decoded once, and every
+  // entry reads that one copy.
   CraftedImage image;
   image.machine = 0xaa64;
   constexpr uint32_t entries = 20000;
@@ -147,13 +148,14 @@ TEST(Malformed, EntriesSharingAHugeRecordDoNotMultiplyIt) {
   const auto& first = static_cast<const UnpackedFunction&>(list[0]);
   EXPECT_EQ(first.epilog_scopes().size(), 0xFFFFu);
   EXPECT_EQ(first.unwind_code().size(), 0xFFu * 4);
-  size_t decoded = 0;
-  for (auto& entry : list)
-    decoded += !static_cast<UnpackedFunction&>(entry).epilog_scopes().empty();
-  EXPECT_LT(decoded, 3u);
-  const auto& last = static_cast<const UnpackedFunction&>(list[entries - 1]);
-  EXPECT_EQ(last.xdata_rva(), DATA_RVA + xdata);
-  EXPECT_TRUE(last.unwind_code().empty());
+  size_t copies = 0;
+  for (auto& entry : list) {
+    const auto& unpacked = static_cast<const UnpackedFunction&>(entry);
+    EXPECT_EQ(unpacked.xdata_rva(), DATA_RVA + xdata);
+    copies += unpacked.epilog_scopes().data() != first.epilog_scopes().data() ||
+              unpacked.unwind_code().data() != first.unwind_code().data();
+  }
+  EXPECT_EQ(copies, 0u);
 }
 
 // Section headers may all name one long string of the COFF string table; the names

@@ -11,21 +11,28 @@ namespace jni {
 template <class T>
 class DoubleLockedValue {
  public:
+  /// One acquire load once the value is known; the first lookup, under the lock,
+  /// is out of line and cold, so that the callers' hot paths stay small.
   template <class Lookup>
   T LoadAndMaybeInit(Lookup&& lookup) {
     T value = value_.load(std::memory_order_acquire);
-    if (value) return value;
+    if (__builtin_expect(value != T{}, 1)) return value;
+    return Init(lookup);
+  }
+
+  T Load() const { return value_.load(std::memory_order_acquire); }
+
+ private:
+  template <class Lookup>
+  [[gnu::noinline, gnu::cold]] T Init(Lookup& lookup) {
     std::lock_guard<std::mutex> lock(mutex_);
-    value = value_.load(std::memory_order_relaxed);
+    T value = value_.load(std::memory_order_relaxed);
     if (value) return value;
     value = lookup();
     if (value) value_.store(value, std::memory_order_release);
     return value;
   }
 
-  T Load() const { return value_.load(std::memory_order_acquire); }
-
- private:
   std::atomic<T> value_{};
   std::mutex mutex_;
 };

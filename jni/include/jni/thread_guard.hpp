@@ -31,28 +31,39 @@ class JniEnv {
   static JNIEnv* GetEnv() { return detail::tls_state.env; }
 };
 
+// A guard finds its thread's state once and keeps its address: with the dynamic TLS
+// model every look-up is a call, which the compiler would rather make again on
+// leaving, after the native's own calls, than keep its result (state() hides where
+// the address came from, so it is kept).
 class ThreadGuard {
  public:
-  ThreadGuard() noexcept {
-    if (detail::tls_state.depth++ == 0) Enter();
+  ThreadGuard() noexcept : state_(state()) {
+    if (state_->depth++ == 0) Enter();
   }
   /// For native methods: the JVM passes the calling thread's environment, so the
   /// outermost guard records it without asking the JavaVM.
-  explicit ThreadGuard(JNIEnv* current) noexcept {
-    if (detail::tls_state.depth++ == 0) {
+  explicit ThreadGuard(JNIEnv* current) noexcept : state_(state()) {
+    if (state_->depth++ == 0) {
       if (current != nullptr) {
-        detail::tls_state.env = current;
+        state_->env = current;
       } else {
         Enter();
       }
     }
   }
-  ~ThreadGuard() { --detail::tls_state.depth; }
+  ~ThreadGuard() { --state_->depth; }
   ThreadGuard(const ThreadGuard&) = delete;
   ThreadGuard& operator=(const ThreadGuard&) = delete;
 
  private:
   static void Enter() noexcept;
+  static detail::ThreadState* state() noexcept {
+    detail::ThreadState* state = &detail::tls_state;
+    asm("" : "+r"(state));  // an opaque value: kept in a register, not looked up again
+    return state;
+  }
+
+  detail::ThreadState* state_;
 };
 
 }  // namespace jni

@@ -11,7 +11,16 @@ namespace quor_jni::dwarf::editor {
 class BaseType : public TypeKindNatives {
  public:
   static constexpr jni::Class kClass{"quor/dwarf/editor/BaseType", jni::Constructor{"(J)V"}};
-  static bool register_natives(JNIEnv* env);
+
+  /// quor.dwarf.editor.BaseType$Encoding, the Java enum of the library's ENCODING.
+  struct Encoding {
+    static constexpr jni::Class kClass{"quor/dwarf/editor/BaseType$Encoding"};
+  };
 };
 
 }  // namespace quor_jni::dwarf::editor
+
+template <>
+struct quor_jni::java_enum<QUOR::dwarf::editor::BaseType::ENCODING> {
+  using type = dwarf::editor::BaseType::Encoding;
+};

@@ -1,15 +1,11 @@
 #include "dwarf/editor/CompilationUnit.hpp"
 
-#include "registration.hpp"
-
 namespace quor_jni::dwarf::editor {
 
 namespace {
 /// A Java int of a size or count, sign-extended to the library's 64 bits.
 uint64_t sign_extended(jint value) { return static_cast<uint64_t>(int64_t{value}); }
 }  // namespace
-
-bool CompilationUnit::register_natives(JNIEnv* env) { return register_class<CompilationUnit>(env); }
 
 void CompilationUnit::jni_set_producer(JNIEnv* env, jobject self, jstring producer) {
   Library* unit = Handle::object(self);

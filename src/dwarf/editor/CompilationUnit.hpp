@@ -31,8 +31,6 @@ class CompilationUnit {
       JNI<CompilationUnit, std::unique_ptr<QUOR::dwarf::editor::CompilationUnit>, "impl">;
   using Library = QUOR::dwarf::editor::CompilationUnit;
 
-  static bool register_natives(JNIEnv* env);
-
   static void jni_set_producer(JNIEnv* env, jobject self, jstring producer);
   static constexpr auto jni_create_function =
       query<Handle, &Library::create_function, Owned<Function>>;
@@ -58,32 +56,17 @@ class CompilationUnit {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
-      native<"setProducer", "(Ljava/lang/String;)V", &jni_set_producer>(),
-      native<"createFunction", "(Ljava/lang/String;)Lquor/dwarf/editor/Function;",
-             jni_create_function>(),
-      native<"createVariable", "(Ljava/lang/String;)Lquor/dwarf/editor/Variable;",
-             jni_create_variable>(),
-      native<"createGenericType", "(Ljava/lang/String;)Lquor/dwarf/editor/Type;",
-             jni_create_generic_type>(),
-      native<"createEnum", "(Ljava/lang/String;)Lquor/dwarf/editor/EnumType;", jni_create_enum>(),
-      native<"createTypedef",
-             "(Ljava/lang/String;Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/TypeDef;",
-             jni_create_typedef>(),
-      native<"createStructure",
-             "(Ljava/lang/String;Lquor/dwarf/editor/StructType$Type;)Lquor/dwarf/editor/"
-             "StructType;",
-             jni_create_structure>(),
-      native<"createBaseType",
-             "(Ljava/lang/String;ILquor/dwarf/editor/BaseType$Encoding;)Lquor/dwarf/editor/"
-             "BaseType;",
-             &jni_create_base_type>(),
-      native<"createFunctionType", "(Ljava/lang/String;)Lquor/dwarf/editor/FunctionType;",
-             jni_create_function_type>(),
-      native<"createVoidType", "()Lquor/dwarf/editor/Type;", jni_create_void_type>(),
-      native<"createArray",
-             "(Ljava/lang/String;Lquor/dwarf/editor/Type;I)Lquor/dwarf/editor/ArrayType;",
-             &jni_create_array>(),
-      native<"destroy", "()V", jni_destroy>());
+      native<"setProducer", &jni_set_producer>(), native<"createFunction", jni_create_function>(),
+      native<"createVariable", jni_create_variable>(),
+      native<"createGenericType", jni_create_generic_type>(),
+      native<"createEnum", jni_create_enum>(), native<"createTypedef", jni_create_typedef>(),
+      native<"createStructure", jni_create_structure>(),
+      native<"createBaseType", &jni_create_base_type,
+             BaseType(jstring, jint, BaseType::Encoding)>(),
+      native<"createFunctionType", jni_create_function_type>(),
+      native<"createVoidType", jni_create_void_type>(),
+      native<"createArray", &jni_create_array, ArrayType(jstring, Type, jint)>(),
+      native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf::editor

@@ -21,24 +21,17 @@ class EnumType : public TypeKindNatives {
                                        jni::Field{"impl", "J"}};
     using Handle = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
-    static inline const auto NATIVE_METHODS =
-        natives(native<"destroy", "()V", &Handle::jni_destroy>());
+    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };
 
-  static bool register_natives(JNIEnv* env);
-
   /// The Java long's 64 bits are the unsigned size.
-  static constexpr auto jni_set_size = setter<Handle, &QUOR::dwarf::editor::EnumType::set_size>;
+  static constexpr auto jni_set_size = setter<EnumType, &QUOR::dwarf::editor::EnumType::set_size>;
   static constexpr auto jni_add_value =
       query<Handle, &QUOR::dwarf::editor::EnumType::add_value, Owned<Value>>;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"setSize", "(J)Lquor/dwarf/editor/EnumType;", jni_set_size>(),
-              native<"addValue", "(Ljava/lang/String;J)Lquor/dwarf/editor/EnumType$Value;",
-                     jni_add_value>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"setSize", jni_set_size>(), native<"addValue", jni_add_value>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf::editor

@@ -8,10 +8,6 @@
 namespace quor_jni::dwarf::editor {
 
 // The three nested lines come before Function's.
-bool Function::register_natives(JNIEnv* env) {
-  return register_class<Function, Parameter, LexicalBlock, Label>(env);
-}
-
 jobject Function::jni_set_ranges(JNIEnv* env, jobject self, jobject list) {
   Library* function = Handle::object(self);
   if (function == nullptr || list == nullptr) return self;

@@ -8,6 +8,7 @@
 #include "dwarf/editor/Type.hpp"
 #include "dwarf/editor/Variable.hpp"
 #include "handle.hpp"
+#include "java/list.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
 #include "registration.hpp"
@@ -30,10 +31,7 @@ class Function {
     static constexpr const auto& kClass = kPartClass;
     using Handle = JNI<Added, std::unique_ptr<Part>, "impl">;
 
-    static bool register_natives(JNIEnv* env) { return register_class<Added>(env); }
-
-    static inline const auto NATIVE_METHODS =
-        natives(native<"destroy", "()V", &Handle::jni_destroy>());
+    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };
   static constexpr jni::Class kParameterClass{"quor/dwarf/editor/Function$Parameter",
                                               jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
@@ -52,15 +50,13 @@ class Function {
                                        jni::Field{"end", "J"}};
   };
 
-  static bool register_natives(JNIEnv* env);
-
-  static constexpr auto jni_set_address = setter<Handle, &Library::set_address>;
-  static constexpr auto jni_set_low_high = setter<Handle, &Library::set_low_high>;
+  static constexpr auto jni_set_address = setter<Function, &Library::set_address>;
+  static constexpr auto jni_set_low_high = setter<Function, &Library::set_low_high>;
   /// Every element must be a Function$Range: a list holding anything else (a null
   /// included) changes nothing and is logged.
   static jobject jni_set_ranges(JNIEnv* env, jobject self, jobject ranges);
-  static constexpr auto jni_set_external = setter<Handle, &Library::set_external>;
-  static constexpr auto jni_set_return_type = setter<Handle, &Library::set_return_type>;
+  static constexpr auto jni_set_external = setter<Function, &Library::set_external>;
+  static constexpr auto jni_set_return_type = setter<Function, &Library::set_return_type>;
   static constexpr auto jni_add_parameter =
       query<Handle, &Library::add_parameter, Owned<Parameter>>;
   static constexpr auto jni_create_stack_variable =
@@ -71,22 +67,13 @@ class Function {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
-      native<"setAddress", "(J)Lquor/dwarf/editor/Function;", jni_set_address>(),
-      native<"setLowHigh", "(JJ)Lquor/dwarf/editor/Function;", jni_set_low_high>(),
-      native<"setRanges", "(Ljava/util/List;)Lquor/dwarf/editor/Function;", &jni_set_ranges>(),
-      native<"setExternal", "()Lquor/dwarf/editor/Function;", jni_set_external>(),
-      native<"setReturnType", "(Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/Function;",
-             jni_set_return_type>(),
-      native<"addParameter",
-             "(Ljava/lang/String;Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/Function$Parameter;",
-             jni_add_parameter>(),
-      native<"createStackVariable", "(Ljava/lang/String;)Lquor/dwarf/editor/Variable;",
-             jni_create_stack_variable>(),
-      native<"addLexicalBlock", "(JJ)Lquor/dwarf/editor/Function$LexicalBlock;",
-             jni_create_lexical_block>(),
-      native<"addLabel", "(JLjava/lang/String;)Lquor/dwarf/editor/Function$Label;",
-             jni_add_label>(),
-      native<"destroy", "()V", jni_destroy>());
+      native<"setAddress", jni_set_address>(), native<"setLowHigh", jni_set_low_high>(),
+      native<"setRanges", &jni_set_ranges, Function(java::util::ListClass)>(),
+      native<"setExternal", jni_set_external>(), native<"setReturnType", jni_set_return_type>(),
+      native<"addParameter", jni_add_parameter>(),
+      native<"createStackVariable", jni_create_stack_variable>(),
+      native<"addLexicalBlock", jni_create_lexical_block>(), native<"addLabel", jni_add_label>(),
+      native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf::editor

@@ -23,25 +23,17 @@ class FunctionType : public TypeKindNatives {
     using Handle =
         JNI<Parameter, std::unique_ptr<QUOR::dwarf::editor::FunctionType::Parameter>, "impl">;
 
-    static bool register_natives(JNIEnv* env);
-
-    static inline const auto NATIVE_METHODS =
-        natives(native<"destroy", "()V", &Handle::jni_destroy>());
+    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_set_return_type =
-      setter<Handle, &QUOR::dwarf::editor::FunctionType::set_return_type>;
+      setter<FunctionType, &QUOR::dwarf::editor::FunctionType::set_return_type>;
   static constexpr auto jni_add_parameter =
       query<Handle, &QUOR::dwarf::editor::FunctionType::add_parameter, Owned<Parameter>>;
 
-  static inline const auto NATIVE_METHODS = natives(
-      native<"setReturnType", "(Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/FunctionType;",
-             jni_set_return_type>(),
-      native<"addParameter", "(Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/FunctionType$Parameter;",
-             jni_add_parameter>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(native<"setReturnType", jni_set_return_type>(),
+              native<"addParameter", jni_add_parameter>(), native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf::editor

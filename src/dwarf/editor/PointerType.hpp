@@ -11,7 +11,6 @@ namespace quor_jni::dwarf::editor {
 class PointerType : public TypeKindNatives {
  public:
   static constexpr jni::Class kClass{"quor/dwarf/editor/PointerType", jni::Constructor{"(J)V"}};
-  static bool register_natives(JNIEnv* env);
 };
 
 }  // namespace quor_jni::dwarf::editor

@@ -1,7 +1,5 @@
 #include "dwarf/editor/StructType.hpp"
 
-#include "registration.hpp"
-
 namespace quor_jni::dwarf::editor {
 
 namespace {
@@ -9,8 +7,6 @@ auto* structure(jobject self) {
   return static_cast<QUOR::dwarf::editor::StructType*>(StructType::Handle::object(self));
 }
 }  // namespace
-
-bool StructType::register_natives(JNIEnv* env) { return register_class<StructType>(env); }
 
 jobject StructType::jni_set_size(JNIEnv*, jobject self, jint size) {
   if (auto* type = structure(self)) type->set_size(static_cast<uint64_t>(int64_t{size}));

@@ -25,19 +25,25 @@ class StructType : public TypeKindNatives {
                                        jni::Constructor{"(J)V"}};
   };
 
-  static bool register_natives(JNIEnv* env);
+  /// quor.dwarf.editor.StructType$Type, the Java enum of the library's TYPE.
+  struct Kind {
+    static constexpr jni::Class kClass{"quor/dwarf/editor/StructType$Type"};
+  };
 
   /// The Java int is sign-extended: -1 is a size of 2^64 - 1.
   static jobject jni_set_size(JNIEnv* env, jobject self, jint size);
   static jobject jni_add_member(JNIEnv* env, jobject self, jstring name, jobject type,
                                 jlong offset);
 
-  static inline const auto NATIVE_METHODS = natives(
-      native<"setSize", "(I)Lquor/dwarf/editor/StructType;", &jni_set_size>(),
-      native<"addMember",
-             "(Ljava/lang/String;Lquor/dwarf/editor/Type;J)Lquor/dwarf/editor/StructType$Member;",
-             &jni_add_member>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(native<"setSize", &jni_set_size, StructType(jint)>(),
+              native<"addMember", &jni_add_member, Member(jstring, Type, jlong)>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf::editor
+
+template <>
+struct quor_jni::java_enum<QUOR::dwarf::editor::StructType::TYPE> {
+  using type = dwarf::editor::StructType::Kind;
+};

@@ -23,15 +23,12 @@ class Type {
                                      jni::Field{"impl", "J"}};
   using Handle = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, "impl">;
 
-  static bool register_natives(JNIEnv* env);
-
   /// Defined beside PointerType, whose objects it makes.
   static jobject jni_get_pointer_to(JNIEnv* env, jobject self);
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS =
-      natives(native<"getPointerTo", "()Lquor/dwarf/editor/PointerType;", &jni_get_pointer_to>(),
-              native<"destroy", "()V", jni_destroy>());
+  /// Made beside PointerType, whose class its first row names.
+  static const NativeTable<2> NATIVE_METHODS;
 };
 
 /// The natives of a type kind that adds nothing to Type but its own destroy(),
@@ -39,7 +36,7 @@ class Type {
 struct TypeKindNatives {
   using Handle = Type::Handle;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
-  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf::editor
@@ -51,6 +48,7 @@ namespace quor_jni {
 template <>
 struct java_argument<QUOR::dwarf::editor::Type> {
   using type = jobject;
+  using in_java = dwarf::editor::Type;
   static std::optional<std::reference_wrapper<const QUOR::dwarf::editor::Type>> from(
       JNIEnv*, jobject object) {
     const QUOR::dwarf::editor::Type* type = dwarf::editor::Type::Handle::object(object);

@@ -21,21 +21,17 @@ class Variable {
   using Handle = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, "impl">;
   using Library = QUOR::dwarf::editor::Variable;
 
-  static bool register_natives(JNIEnv* env);
-
-  static constexpr auto jni_set_addr = setter<Handle, &Library::set_addr>;
+  static constexpr auto jni_set_addr = setter<Variable, &Library::set_addr>;
   /// The Java long's 64 bits: -8 reaches the library as 0xFFFFFFFFFFFFFFF8.
-  static constexpr auto jni_set_stack_offset = setter<Handle, &Library::set_stack_offset>;
-  static constexpr auto jni_set_external = setter<Handle, &Library::set_external>;
-  static constexpr auto jni_set_type = setter<Handle, &Library::set_type>;
+  static constexpr auto jni_set_stack_offset = setter<Variable, &Library::set_stack_offset>;
+  static constexpr auto jni_set_external = setter<Variable, &Library::set_external>;
+  static constexpr auto jni_set_type = setter<Variable, &Library::set_type>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(
-      native<"setAddr", "(J)Lquor/dwarf/editor/Variable;", jni_set_addr>(),
-      native<"setStackOffset", "(J)Lquor/dwarf/editor/Variable;", jni_set_stack_offset>(),
-      native<"setExternal", "()Lquor/dwarf/editor/Variable;", jni_set_external>(),
-      native<"setType", "(Lquor/dwarf/editor/Type;)Lquor/dwarf/editor/Variable;", jni_set_type>(),
-      native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS =
+      natives(native<"setAddr", jni_set_addr>(), native<"setStackOffset", jni_set_stack_offset>(),
+              native<"setExternal", jni_set_external>(), native<"setType", jni_set_type>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf::editor

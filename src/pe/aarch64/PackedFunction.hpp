@@ -14,10 +14,9 @@ class PackedFunction {
   static constexpr jni::Class kClass{"quor/pe/aarch64/PackedFunction", jni::Constructor{"(J)V"}};
   using Handle = ExceptionInfo::Handle;
 
-  static bool register_natives(JNIEnv* env);
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
-  static inline const auto NATIVE_METHODS = natives(native<"destroy", "()V", jni_destroy>());
+  static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe::aarch64

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "jni/thread_guard.hpp"
-#include "registration.hpp"
 
 namespace quor_jni::pe::aarch64 {
 
@@ -12,10 +11,6 @@ const UnpackedFunction::Library* entry(jobject self) {
   return static_cast<const UnpackedFunction::Library*>(UnpackedFunction::Handle::object(self));
 }
 }  // namespace
-
-bool UnpackedFunction::register_natives(JNIEnv* env) {
-  return register_class<UnpackedFunction>(env);
-}
 
 jlong UnpackedFunction::jni_get_nb_epilog_scopes(JNIEnv*, jobject self) {
   const Library* function = entry(self);

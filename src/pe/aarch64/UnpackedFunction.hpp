@@ -16,8 +16,6 @@ class UnpackedFunction {
   using Handle = ExceptionInfo::Handle;
   using Library = QUOR::PE::unwind_aarch64::UnpackedFunction;
 
-  static bool register_natives(JNIEnv* env);
-
   static constexpr auto jni_is_extended = getter<Handle, &Library::is_extended, jboolean>;
   static constexpr auto jni_get_xdata_rva = getter<Handle, &Library::xdata_rva, jint>;
   static constexpr auto jni_get_unwind_code_offset =
@@ -31,14 +29,13 @@ class UnpackedFunction {
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
-      natives(native<"isExtended", "()Z", jni_is_extended>(),
-              native<"getXdataRVA", "()I", jni_get_xdata_rva>(),
-              native<"getUnwindCodeOffset", "()J", jni_get_unwind_code_offset>(),
-              native<"getEpilogScopesOffset", "()J", jni_get_epilog_scopes_offset>(),
-              native<"getNbEpilogScopes", "()J", &UnpackedFunction::jni_get_nb_epilog_scopes>(),
-              native<"getExceptionHandlerOffset", "()J", jni_get_exception_handler_offset>(),
-              native<"getUnwindCode", "()[B", &UnpackedFunction::jni_get_unwind_code>(),
-              native<"destroy", "()V", jni_destroy>());
+      natives(native<"isExtended", jni_is_extended>(), native<"getXdataRVA", jni_get_xdata_rva>(),
+              native<"getUnwindCodeOffset", jni_get_unwind_code_offset>(),
+              native<"getEpilogScopesOffset", jni_get_epilog_scopes_offset>(),
+              native<"getNbEpilogScopes", &UnpackedFunction::jni_get_nb_epilog_scopes>(),
+              native<"getExceptionHandlerOffset", jni_get_exception_handler_offset>(),
+              native<"getUnwindCode", &UnpackedFunction::jni_get_unwind_code>(),
+              native<"destroy", jni_destroy>());
 };
 
 }  // namespace quor_jni::pe::aarch64

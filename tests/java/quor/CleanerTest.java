@@ -12,6 +12,9 @@ import java.util.function.BooleanSupplier;
 import org.junit.jupiter.api.Test;
 import quor.elf.Binary;
 import quor.elf.Relocation;
+import quor.testing.Files;
+import quor.testing.MachOFiles;
+import quor.testing.PeFiles;
 
 /**
  * The Cleaner behind every native object: what is never closed is freed once it is

@@ -14,6 +14,7 @@ import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Test;
 import quor.elf.Binary;
 import quor.elf.Relocation;
+import quor.testing.Files;
 
 /** close()/destroy() is idempotent also when threads close one object at once. */
 class ConcurrentCloseTest {

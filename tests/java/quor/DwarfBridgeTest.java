@@ -30,6 +30,9 @@ import quor.dwarf.editor.StructType;
 import quor.dwarf.editor.Type;
 import quor.dwarf.editor.Variable;
 import quor.elf.Binary;
+import quor.testing.DwarfDump;
+import quor.testing.Files;
+import quor.testing.Records;
 
 /**
  * The DWARF editor's natives at their edges: null and destroyed objects, lists of the

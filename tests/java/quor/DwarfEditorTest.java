@@ -21,6 +21,8 @@ import quor.dwarf.editor.Type;
 import quor.dwarf.editor.TypeDef;
 import quor.dwarf.editor.Variable;
 import quor.elf.Binary;
+import quor.testing.DwarfDump;
+import quor.testing.Files;
 
 /**
  * One unit with an object of every kind, built through Java and written: the file

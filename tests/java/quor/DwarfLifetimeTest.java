@@ -17,6 +17,8 @@ import quor.dwarf.editor.Function;
 import quor.dwarf.editor.StructType;
 import quor.dwarf.editor.Variable;
 import quor.elf.Binary;
+import quor.testing.DwarfDump;
+import quor.testing.Files;
 
 /**
  * Java objects destroyed in any order: no crash, what remains stays usable, and a

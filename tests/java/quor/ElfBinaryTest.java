@@ -23,6 +23,9 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.MethodSource;
 import quor.elf.Binary;
 import quor.elf.Relocation;
+import quor.testing.Files;
+import quor.testing.NativeHeap;
+import quor.testing.Records;
 
 class ElfBinaryTest {
   static List<String> elfFiles() {

@@ -17,6 +17,7 @@ import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 import quor.elf.Binary;
+import quor.testing.Files;
 
 /**
  * The image base and offset translation through Java on an executable that is not

@@ -17,6 +17,7 @@ import java.util.OptionalInt;
 import java.util.OptionalLong;
 import org.junit.jupiter.api.DynamicTest;
 import org.junit.jupiter.api.TestFactory;
+import quor.testing.QuorJar;
 
 /**
  * Every method declared {@code native} in quor.jar, found by reading the jar: it is

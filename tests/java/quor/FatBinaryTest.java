@@ -17,9 +17,13 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
 import quor.macho.Binary;
 import quor.macho.FatBinary;
-import quor.macho.Header;
 import quor.macho.Header.CpuType;
+import quor.macho.Header;
 import quor.macho.Utils;
+import quor.testing.MachOFiles;
+import quor.testing.MachOOracle;
+import quor.testing.NativeHeap;
+import quor.testing.Records;
 
 /** Fat files (32- and 64-bit fat headers) and their iterators. */
 class FatBinaryTest {

@@ -12,6 +12,10 @@ import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
+import quor.testing.ChildJvm;
+import quor.testing.Files;
+import quor.testing.FirstUse;
+import quor.testing.JniWarnings;
 
 /**
  * Threads that make the first use of the bridge at the same time, each through a
@@ -46,21 +50,8 @@ class FirstUseTest {
 
   /** Empty when the JVM finished cleanly; else what went wrong, with its output. */
   private static String runOnce(int threads, int seed, Path log) throws Exception {
-    List<String> command = new ArrayList<>();
-    command.add(Path.of(System.getProperty("java.home"), "bin", "java").toString());
-    command.add("-Xcheck:jni");
-    command.add("-XX:TieredStopAtLevel=1");
-    command.add("-XX:+UseSerialGC");
-    for (String name : System.getProperties().stringPropertyNames()) {
-      if (name.startsWith("quor.")) {
-        command.add("-D" + name + "=" + System.getProperty(name));
-      }
-    }
-    command.add("-cp");
-    command.add(System.getProperty("quor.test.classpath"));
-    command.add(FirstUse.class.getName());
-    command.add(Integer.toString(threads));
-    command.add(Integer.toString(seed));
+    List<String> command = ChildJvm.command(List.of("-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC"),
+        FirstUse.class, Integer.toString(threads), Integer.toString(seed));
     Process p = new ProcessBuilder(command).redirectErrorStream(true)
         .redirectOutput(log.toFile()).start();
     boolean exited = p.waitFor(RUN_TIMEOUT_SECONDS, TimeUnit.SECONDS);

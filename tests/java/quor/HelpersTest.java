@@ -14,8 +14,9 @@ import java.util.Optional;
 import java.util.OptionalInt;
 import java.util.OptionalLong;
 import org.junit.jupiter.api.Test;
-import quor.testing.Probe;
+import quor.testing.Files;
 import quor.testing.Probe.Pair;
+import quor.testing.Probe;
 
 /** The helpers for Java's standard classes, through test-only natives. */
 class HelpersTest {

@@ -6,7 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeFalse;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
-import static quor.FreshJvm.assertParsedElf;
+import static quor.testing.FreshJvm.assertParsedElf;
 
 import java.io.IOException;
 import java.nio.channels.FileChannel;
@@ -24,6 +24,9 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.ValueSource;
+import quor.testing.Accounts;
+import quor.testing.Files;
+import quor.testing.FreshJvm;
 
 /**
  * The loader's jar-resource path, each case in a JVM of its own (FreshJvm): a jar with

@@ -3,11 +3,11 @@ package quor;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
-import static quor.FreshJvm.assertParsedElf;
 import static quor.LoaderTest.BRIDGE;
 import static quor.LoaderTest.VERSION_FOLDER;
 import static quor.LoaderTest.assertReportedOnce;
 import static quor.LoaderTest.names;
+import static quor.testing.FreshJvm.assertParsedElf;
 
 import java.io.IOException;
 import java.nio.file.Path;
@@ -24,6 +24,9 @@ import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
+import quor.testing.Accounts;
+import quor.testing.Files;
+import quor.testing.FreshJvm;
 
 /**
  * The loader's jar-resource path in JVMs run as other users (Accounts): an account

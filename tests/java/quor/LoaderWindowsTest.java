@@ -12,6 +12,7 @@ import java.util.stream.Collectors;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
+import quor.testing.Files;
 
 /**
  * The loader's Windows branch, as far as a Linux JVM can run it: the platform taken

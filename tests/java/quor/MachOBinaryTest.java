@@ -15,10 +15,13 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
 import quor.macho.Binary;
 import quor.macho.FatBinary;
-import quor.macho.Header;
 import quor.macho.Header.CpuType;
 import quor.macho.Header.FileType;
+import quor.macho.Header;
 import quor.macho.Utils;
+import quor.testing.MachOFiles;
+import quor.testing.MachOOracle;
+import quor.testing.Records;
 
 /** Thin Mach-O files through quor.macho.Binary, against llvm-objdump and llvm-readobj. */
 class MachOBinaryTest {

@@ -26,6 +26,10 @@ import quor.pe.RuntimeFunctionX64;
 import quor.pe.Utils;
 import quor.pe.aarch64.PackedFunction;
 import quor.pe.aarch64.UnpackedFunction;
+import quor.testing.Files;
+import quor.testing.PeFiles;
+import quor.testing.PeOracle;
+import quor.testing.Records;
 
 /**
  * quor.pe.Binary and its exception entries on the images of QUOR's PE tests: the real

@@ -24,6 +24,9 @@ import quor.pe.CHPEMetadataX86;
 import quor.pe.CodeIntegrity;
 import quor.pe.DataDirectory;
 import quor.pe.LoadConfiguration;
+import quor.testing.PeFiles;
+import quor.testing.PeOracle;
+import quor.testing.Records;
 
 /**
  * quor.pe.LoadConfiguration, CodeIntegrity and the CHPE metadata on the images of QUOR's

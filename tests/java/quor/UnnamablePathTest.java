@@ -17,6 +17,9 @@ import java.util.stream.Stream;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import quor.testing.Files;
+import quor.testing.MachOFiles;
+import quor.testing.PeFiles;
 
 /**
  * A path holding U+0000 or an unpaired UTF-16 surrogate names no file, for every

@@ -51,9 +51,7 @@ class Binary : public QUOR::Binary {
   bool is_64bit() const override { return header_.elf_class() == ELF_CLASS::ELF64; }
   ENDIANNESS endianness() const override;
 
-  /// The lowest p_vaddr of the PT_LOAD segments; 0 when there is none. Found once,
-  /// when the file is parsed.
-  uint64_t imagebase() const override { return imagebase_; }
+  // imagebase(): the lowest p_vaddr of the PT_LOAD segments; 0 when there is none.
 
   /// The PT_LOAD segment whose file range holds `offset` maps it to
   /// p_vaddr + (offset - p_offset); a non-zero `slide` rebases that address as
@@ -67,7 +65,6 @@ class Binary : public QUOR::Binary {
   static uint64_t lowest_load_address(const segments_t& segments);
 
   Header header_;
-  uint64_t imagebase_ = 0;
   segments_t segments_;
   sections_t sections_;
   dynamic_entries_t dynamic_entries_;

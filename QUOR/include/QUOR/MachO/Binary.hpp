@@ -29,9 +29,8 @@ class Binary : public QUOR::Binary {
   bool is_64bit() const override { return header_.is_64bit(); }
   ENDIANNESS endianness() const override { return header_.endianness(); }
 
-  /// The `vmaddr` of __TEXT; without __TEXT, the lowest `vmaddr` of the other
-  /// segments but __PAGEZERO; 0 without segments. Found once, when the image is parsed.
-  uint64_t imagebase() const override { return imagebase_; }
+  // imagebase(): the `vmaddr` of __TEXT; without __TEXT, the lowest `vmaddr` of the
+  // other segments but __PAGEZERO; 0 without segments.
 
   /// The segment whose file range holds the slice-relative `offset` maps it; with a
   /// non-zero `slide` the address is rebased from the image base onto `slide`.
@@ -60,7 +59,6 @@ class Binary : public QUOR::Binary {
   std::vector<LoadCommand> other_commands_;
   std::vector<SegmentCommand> segment_commands_;
   commands_t commands_;
-  uint64_t imagebase_ = 0;
   std::vector<SegmentCommand*> segments_;
   uint64_t fat_offset_ = 0;
   uint64_t slice_size_ = 0;

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "QUOR/PE/unwind_aarch64/PackedFunction.hpp"
 #include "QUOR/PE/unwind_aarch64/UnpackedFunction.hpp"
 #include "QUOR/iterators.hpp"
+#include "QUOR/stable_list.hpp"
 
 namespace QUOR::PE {
 
@@ -32,15 +32,17 @@ class Binary : public QUOR::Binary {
   using exceptions_t = ExceptionList;
   using it_exceptions = ref_iterator<exceptions_t&>;
 
-  /// Where the exception entries are kept: by value, one block per form, each sized
-  /// once when the table is read, and the unwind records they point to.
+  /// Where the exception entries are kept: one slot per entry, in file order, sized
+  /// once when the table is read; the unwind records they point to, each decoded
+  /// once however many entries share it; and the buffers the records' spans point
+  /// into.
   struct exception_blocks_t {
-    std::vector<RuntimeFunctionX64> x64;
-    std::vector<RuntimeFunctionAArch64> arm64_reserved;
-    std::vector<unwind_aarch64::PackedFunction> arm64_packed;
-    std::vector<unwind_aarch64::UnpackedFunction> arm64_unpacked;
-    std::deque<RuntimeFunctionX64::unwind_info_t> x64_unwind;
-    std::deque<unwind_aarch64::UnpackedFunction::xdata_t> arm64_xdata;
+    std::unique_ptr<ExceptionSlot[]> entries;
+    size_t nb_entries = 0;
+    stable_list<RuntimeFunctionX64::unwind_info_t> x64_unwind;
+    stable_list<unwind_aarch64::UnpackedFunction::xdata_t> arm64_xdata;
+    std::vector<uint8_t> unwind_codes;
+    std::vector<unwind_aarch64::UnpackedFunction::epilog_scope_t> epilog_scopes;
   };
 
   ~Binary() override;
@@ -49,7 +51,7 @@ class Binary : public QUOR::Binary {
   ARCHITECTURES architecture() const override;
   bool is_64bit() const override { return type_ == PE_TYPE::PE32_PLUS; }
   ENDIANNESS endianness() const override { return ENDIANNESS::LITTLE; }
-  uint64_t imagebase() const override { return imagebase_; }
+  // imagebase(): the optional header's ImageBase.
   /// A file offset inside the headers maps to itself as an RVA; one inside a
   /// section's raw data maps through that section. The address is imagebase() + RVA,
   /// or `slide` + RVA with a non-zero `slide`.
@@ -82,6 +84,15 @@ class Binary : public QUOR::Binary {
   /// The file offset at which `rva` lies, when it lies in the headers or in a section's
   /// raw data.
   std::optional<uint64_t> rva_to_offset(uint64_t rva) const;
+  /// The RVAs around `rva` that rva_to_offset maps through the same place: [begin, end)
+  /// lies at the file offsets [offset, offset + end - begin). Empty where `rva` maps
+  /// nowhere. For callers that map many nearby RVAs.
+  struct rva_run_t {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    uint64_t offset = 0;
+  };
+  rva_run_t rva_run(uint64_t rva) const;
 
  private:
   friend class Parser;
@@ -92,7 +103,6 @@ class Binary : public QUOR::Binary {
 
   PE_TYPE type_ = PE_TYPE::PE32;
   uint16_t machine_ = 0;
-  uint64_t imagebase_ = 0;
   uint32_t entrypoint_ = 0;
   uint32_t sizeof_headers_ = 0;
   uint32_t numberof_rva_and_sizes_ = 0;

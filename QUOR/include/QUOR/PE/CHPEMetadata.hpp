@@ -34,7 +34,7 @@ class CHPEMetadata {
 class CHPEMetadataARM64 : public CHPEMetadata {
   // The index of each field (index_of_code_map...), in the order of the list.
   enum FieldIndex : std::size_t {
-#define QUOR_PE_CHPE_ARM64_FIELD(name, java, native) index_of_##name,
+#define QUOR_PE_CHPE_ARM64_FIELD(name) index_of_##name,
 #include "QUOR/PE/CHPEMetadataARM64.def"
     kFieldCount
   };
@@ -52,7 +52,7 @@ class CHPEMetadataARM64 : public CHPEMetadata {
   static std::size_t fields_in_version(uint32_t version) { return version >= 2 ? NB_FIELDS : 19; }
 
   // One accessor per field, in the order of CHPEMetadataARM64.def.
-#define QUOR_PE_CHPE_ARM64_FIELD(name, java, native) \
+#define QUOR_PE_CHPE_ARM64_FIELD(name) \
   uint32_t name() const { return fields_[index_of_##name]; }
 #include "QUOR/PE/CHPEMetadataARM64.def"
 

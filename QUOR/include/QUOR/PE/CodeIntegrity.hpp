@@ -16,15 +16,14 @@ class CodeIntegrity {
 
   static constexpr uint32_t SIZE = 12;
 
-#define QUOR_PE_CI_FIELD(name, pe_name, java, native, offset, width) \
+#define QUOR_PE_CI_FIELD(name, pe_name, offset, width) \
   detail::unsigned_of_width<width> name() const { return name##_; }
 #include "QUOR/PE/CodeIntegrity.def"
 
  private:
   friend class detail::LoadConfigurationParser;
 
-#define QUOR_PE_CI_FIELD(name, pe_name, java, native, offset, width) \
-  detail::unsigned_of_width<width> name##_ = 0;
+#define QUOR_PE_CI_FIELD(name, pe_name, offset, width) detail::unsigned_of_width<width> name##_ = 0;
 #include "QUOR/PE/CodeIntegrity.def"
 };
 

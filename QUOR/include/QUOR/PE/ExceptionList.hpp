@@ -1,18 +1,21 @@
 #pragma once
-// The exception entries of a binary in file order, over the blocks the binary keeps
-// them in: an x86-64 table is one block of RuntimeFunctionX64 walked in place; an
-// ARM64 table, which mixes three forms, lists its entries through pointers. Either
-// way the list reads as a list of pointers to the entries (ref_iterator over it
-// yields ExceptionInfo&).
+// The exception entries of a binary in file order, over the one block of slots the
+// binary keeps them in. Each slot holds an entry of whatever form the parser gave it;
+// all forms are standard-layout classes of ExceptionInfo's size that add no data to
+// it, so an entry's ExceptionInfo sits at the start of its slot. The list reads as a
+// list of pointers to the entries (ref_iterator over it yields ExceptionInfo&).
 #include <cstddef>
 #include <iterator>
-#include <utility>
-#include <vector>
+#include <new>
 
 #include "QUOR/PE/ExceptionInfo.hpp"
-#include "QUOR/PE/RuntimeFunctionX64.hpp"
 
 namespace QUOR::PE {
+
+/// Room for one entry of any form.
+struct alignas(ExceptionInfo) ExceptionSlot {
+  unsigned char bytes[sizeof(ExceptionInfo)];
+};
 
 class ExceptionList {
  public:
@@ -47,23 +50,20 @@ class ExceptionList {
   using const_iterator = iterator;
 
   ExceptionList() = default;
-  /// The x86-64 entries `first`..`first + count`, in place.
-  ExceptionList(RuntimeFunctionX64* first, size_t count) : x64_(first), x64_count_(count) {}
-  /// The entries that `entries` points to, in its order.
-  explicit ExceptionList(std::vector<ExceptionInfo*> entries) : listed_(std::move(entries)) {}
+  /// The entries that live in `first`..`first + count`.
+  ExceptionList(ExceptionSlot* first, size_t count) : first_(first), count_(count) {}
 
-  size_t size() const { return x64_ != nullptr ? x64_count_ : listed_.size(); }
-  bool empty() const { return size() == 0; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
   ExceptionInfo* operator[](size_t index) const {
-    return x64_ != nullptr ? static_cast<ExceptionInfo*>(&x64_[index]) : listed_[index];
+    return std::launder(reinterpret_cast<ExceptionInfo*>(first_[index].bytes));
   }
   iterator begin() const { return iterator(this, 0); }
-  iterator end() const { return iterator(this, size()); }
+  iterator end() const { return iterator(this, count_); }
 
  private:
-  RuntimeFunctionX64* x64_ = nullptr;
-  size_t x64_count_ = 0;
-  std::vector<ExceptionInfo*> listed_;
+  ExceptionSlot* first_ = nullptr;
+  size_t count_ = 0;
 };
 
 }  // namespace QUOR::PE

@@ -27,9 +27,9 @@ class LoadConfiguration {
   virtual ~LoadConfiguration();
 
   // One accessor per field: the value of a plain field, the optional of a later one.
-#define QUOR_PE_LC_PLAIN(name, pe_name, java, native, o32, w32, o64, w64) \
+#define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
   detail::load_config_field_t<w32, w64> name() const { return name##_; }
-#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, native, o32, w32, o64, w64) \
+#define QUOR_PE_LC_OPTIONAL(name, pe_name, o32, w32, o64, w64) \
   const opt<detail::load_config_field_t<w32, w64>>& name() const { return name##_; }
 #include "QUOR/PE/LoadConfiguration.def"
 
@@ -45,11 +45,11 @@ class LoadConfiguration {
  private:
   friend class detail::LoadConfigurationParser;
 
-#define QUOR_PE_LC_PLAIN(name, pe_name, java, native, o32, w32, o64, w64) \
+#define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
   detail::load_config_field_t<w32, w64> name##_ = 0;
-#define QUOR_PE_LC_OPTIONAL(name, pe_name, java, native, o32, w32, o64, w64) \
+#define QUOR_PE_LC_OPTIONAL(name, pe_name, o32, w32, o64, w64) \
   opt<detail::load_config_field_t<w32, w64>> name##_;
-#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, java, native, o32, o64) opt<CodeIntegrity> name##_;
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, o32, o64) opt<CodeIntegrity> name##_;
 #include "QUOR/PE/LoadConfiguration.def"
 
   std::unique_ptr<CHPEMetadata> chpe_metadata_;

@@ -7,7 +7,8 @@ namespace QUOR::PE {
 
 /// An ARM64 .pdata entry. Flag 0 entries are unwind_aarch64::UnpackedFunction, flags 1
 /// and 2 unwind_aarch64::PackedFunction; an entry with the reserved flag 3 is kept as a
-/// plain RuntimeFunctionAArch64 of length 0.
+/// plain RuntimeFunctionAArch64 of length 0. It keeps the entry's second word (whose
+/// low two bits are the flag) and the function length its form derives.
 class RuntimeFunctionAArch64 : public ExceptionInfo {
  public:
   enum class PACKED_FLAGS : uint8_t {
@@ -18,18 +19,17 @@ class RuntimeFunctionAArch64 : public ExceptionInfo {
     RESERVED = 3,
   };
 
-  RuntimeFunctionAArch64(uint32_t rva, uint32_t offset, uint32_t length, PACKED_FLAGS flag)
-      : ExceptionInfo(ARCH::ARM64, rva, offset), length_(length), flag_(flag) {}
+  /// An entry with the reserved flag; `word` is its second word.
+  RuntimeFunctionAArch64(uint32_t rva, uint32_t offset, uint32_t word)
+      : ExceptionInfo(FORM::ARM64_RESERVED, rva, offset, word, 0) {}
 
   /// The function's length, in bytes.
-  uint32_t length() const { return length_; }
-  PACKED_FLAGS flag() const { return flag_; }
+  uint32_t length() const { return word2_; }
+  PACKED_FLAGS flag() const { return static_cast<PACKED_FLAGS>(word1_ & 3); }
 
  protected:
-  uint32_t length_;
-
- private:
-  PACKED_FLAGS flag_;
+  RuntimeFunctionAArch64(FORM form, uint32_t rva, uint32_t offset, uint32_t word, uint32_t length)
+      : ExceptionInfo(form, rva, offset, word, length) {}
 };
 
 }  // namespace QUOR::PE

@@ -1,7 +1,6 @@
 #pragma once
-// An exception entry as its form. Entries are plain records without a vtable: their
-// form follows from ExceptionInfo::arch() and, for ARM64, from
-// RuntimeFunctionAArch64::flag().
+// An exception entry as its form, which the parser decided once and the entry keeps
+// (ExceptionInfo::form()): entries are plain records without a vtable.
 #include <type_traits>
 
 #include "QUOR/PE/ExceptionInfo.hpp"
@@ -12,27 +11,38 @@
 
 namespace QUOR::PE {
 
+namespace detail {
+template <class Form, class Entry>
+auto& as_form(Entry& entry) {
+  return static_cast<std::conditional_t<std::is_const_v<Entry>, const Form, Form>&>(entry);
+}
+}  // namespace detail
+
+/// Calls `visit` with `entry` as the class of its form (RuntimeFunctionX64&,
+/// unwind_aarch64::UnpackedFunction&, unwind_aarch64::PackedFunction& or, for the
+/// reserved ARM64 flag, RuntimeFunctionAArch64&) and returns what it returns.
+template <class Entry, class Visit>
+decltype(auto) visit_form(Entry& entry, Visit&& visit) {
+  static_assert(std::is_same_v<std::remove_const_t<Entry>, ExceptionInfo>);
+  using Form = ExceptionInfo::FORM;
+  switch (entry.form()) {
+    case Form::X86_64: return visit(detail::as_form<RuntimeFunctionX64>(entry));
+    case Form::ARM64_UNPACKED:
+      return visit(detail::as_form<unwind_aarch64::UnpackedFunction>(entry));
+    case Form::ARM64_PACKED: return visit(detail::as_form<unwind_aarch64::PackedFunction>(entry));
+    case Form::ARM64_RESERVED: return visit(detail::as_form<RuntimeFunctionAArch64>(entry));
+  }
+  return visit(entry);  // no parser makes another value
+}
+
 /// Whether `entry` has the form `Form` (or one derived from it).
 template <class Form>
 bool has_form(const ExceptionInfo& entry) {
-  using Flag = RuntimeFunctionAArch64::PACKED_FLAGS;
   using F = std::remove_cv_t<Form>;
-  if constexpr (std::is_same_v<F, ExceptionInfo>) {
-    return true;
-  } else if constexpr (std::is_same_v<F, RuntimeFunctionX64>) {
-    return entry.arch() == ExceptionInfo::ARCH::X86_64;
-  } else {
-    if (entry.arch() != ExceptionInfo::ARCH::ARM64) return false;
-    const Flag flag = static_cast<const RuntimeFunctionAArch64&>(entry).flag();
-    if constexpr (std::is_same_v<F, RuntimeFunctionAArch64>) {
-      return true;
-    } else if constexpr (std::is_same_v<F, unwind_aarch64::PackedFunction>) {
-      return flag == Flag::PACKED || flag == Flag::PACKED_FRAGMENT;
-    } else {
-      static_assert(std::is_same_v<F, unwind_aarch64::UnpackedFunction>, "not an entry form");
-      return flag == Flag::UNPACKED;
-    }
-  }
+  static_assert(std::is_base_of_v<ExceptionInfo, F>, "not an entry form");
+  return visit_form(entry, [](const auto& form) {
+    return std::is_base_of_v<F, std::remove_cv_t<std::remove_reference_t<decltype(form)>>>;
+  });
 }
 
 /// `entry` as `Form`, or null when it has another form.

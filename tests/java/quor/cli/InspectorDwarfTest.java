@@ -14,7 +14,7 @@ import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
-import quor.DwarfDump;
+import quor.testing.DwarfDump;
 
 /**
  * {@code quor dwarf BINARY SYMBOLS OUT} with gdb as the client: DWARF made for a
@@ -46,7 +46,7 @@ class InspectorDwarfTest {
   /** Builds PROGRAM with gcc `flags` in a folder of its own and runs `quor dwarf` on it. */
   static Program build(String folder, String... flags) throws Exception {
     String gcc = DwarfDump.tool("quor.test.gcc");
-    Path dir = quor.Files.work(folder);
+    Path dir = quor.testing.Files.work(folder);
     Path source = dir.resolve("program.c");
     Path program = dir.resolve("program");
     Path stripped = dir.resolve("program.stripped");
@@ -133,7 +133,7 @@ class InspectorDwarfTest {
 
   @Test
   void aLargeMapShowsProgressAndCountsWhatItSkips() throws Exception {
-    Path dir = quor.Files.work("inspector-dwarf-large");
+    Path dir = quor.testing.Files.work("inspector-dwarf-large");
     Path symbols = dir.resolve("large.nm");
     Path dwarf = dir.resolve("large.dwarf");
     StringBuilder map = new StringBuilder();
@@ -147,13 +147,13 @@ class InspectorDwarfTest {
     Files.writeString(symbols, map.toString());
 
     InspectorTest.Run r =
-        InspectorTest.run("dwarf", quor.Files.systemElf(), symbols.toString(), dwarf.toString());
+        InspectorTest.run("dwarf", quor.testing.Files.systemElf(), symbols.toString(), dwarf.toString());
     assertEquals(0, r.status(), r.err());
     assertEquals(String.join(System.lineSeparator(), "functions: " + functions, "variables: 1",
                      "skipped without a size: 1", "skipped of other types: 1",
                      "skipped ending past 2^64: 0", "lines not in UTF-8 (read with U+FFFD): 0",
                      "written to " + dwarf,
-                     "debug with: " + DwarfCommand.gdbCommand(dwarf.toString(), quor.Files.systemElf()),
+                     "debug with: " + DwarfCommand.gdbCommand(dwarf.toString(), quor.testing.Files.systemElf()),
                      ""),
         r.out());
     assertTrue(r.err().contains("quor: dwarf: " + (functions + 3) / 10 + " of "
@@ -169,7 +169,7 @@ class InspectorDwarfTest {
    */
   @Test
   void oddLinesOfAMapAreReadOrSkippedAndCounted() throws Exception {
-    Path dir = quor.Files.work("inspector-dwarf-odd");
+    Path dir = quor.testing.Files.work("inspector-dwarf-odd");
     Path symbols = dir.resolve("odd.nm");
     Path dwarf = dir.resolve("odd.dwarf");
     java.io.ByteArrayOutputStream map = new java.io.ByteArrayOutputStream();
@@ -186,7 +186,7 @@ class InspectorDwarfTest {
     Files.write(symbols, map.toByteArray());
 
     InspectorTest.Run r =
-        InspectorTest.run("dwarf", quor.Files.systemElf(), symbols.toString(), dwarf.toString());
+        InspectorTest.run("dwarf", quor.testing.Files.systemElf(), symbols.toString(), dwarf.toString());
     assertEquals(0, r.status(), r.err());
     List<String> out = r.out().lines().toList();
     assertEquals(List.of("functions: 3", "variables: 2", "skipped without a size: 0",
@@ -209,12 +209,12 @@ class InspectorDwarfTest {
 
   @Test
   void aMapWithoutAUsableSymbolIsAnErrorAndWritesNothing() throws Exception {
-    Path dir = quor.Files.work("inspector-dwarf-unusable");
+    Path dir = quor.testing.Files.work("inspector-dwarf-unusable");
     Path symbols = dir.resolve("unusable.nm");
     Files.writeString(symbols, "0000000000004010 B __bss_start\n                 U puts\n");
     Path out = dir.resolve("out.dwarf");
     InspectorTest.Run r =
-        InspectorTest.run("dwarf", quor.Files.systemElf(), symbols.toString(), out.toString());
+        InspectorTest.run("dwarf", quor.testing.Files.systemElf(), symbols.toString(), out.toString());
     assertEquals(1, r.status(), r.out());
     assertEquals("quor: " + symbols + ": no function or global with a size"
             + System.lineSeparator(),
@@ -225,8 +225,8 @@ class InspectorDwarfTest {
   /** On a fat file --arch picks the slice; without it the first is taken; both are named. */
   @Test
   void aFatBinarysSliceIsPickedByArchAndNamed() throws Exception {
-    String fat = quor.MachOFiles.require("arm64-x86_64.fat");
-    Path dir = quor.Files.work("inspector-dwarf-fat");
+    String fat = quor.testing.MachOFiles.require("arm64-x86_64.fat");
+    Path dir = quor.testing.Files.work("inspector-dwarf-fat");
     Path symbols = dir.resolve("fat.nm");
     Files.writeString(symbols, "0000000100000f00 0000000000000010 T _main\n");
     String out = dir.resolve("fat.dwarf").toString();
@@ -248,14 +248,14 @@ class InspectorDwarfTest {
             + ")" + System.lineSeparator(),
         none.err());
     InspectorTest.Run thin = InspectorTest.run(
-        "dwarf", "--arch", "x86_64", quor.Files.systemElf(), symbols.toString(), out);
+        "dwarf", "--arch", "x86_64", quor.testing.Files.systemElf(), symbols.toString(), out);
     assertEquals(1, thin.status(), thin.out());
     assertTrue(thin.err().contains("this one is not fat"), thin.err());
   }
 
   @Test
   void aBinaryWithoutADebugFileFormIsAnInputError() throws Exception {
-    Path dir = quor.Files.work("inspector-dwarf-errors");
+    Path dir = quor.testing.Files.work("inspector-dwarf-errors");
     Path symbols = dir.resolve("one.nm");
     Files.writeString(symbols, "0000000000001000 0000000000000010 T one\n");
     Path text = dir.resolve("not-a-binary.txt");
@@ -269,7 +269,7 @@ class InspectorDwarfTest {
 
     Path missingFolder = dir.resolve("missing").resolve("out.dwarf");
     r = InspectorTest.run(
-        "dwarf", quor.Files.systemElf(), symbols.toString(), missingFolder.toString());
+        "dwarf", quor.testing.Files.systemElf(), symbols.toString(), missingFolder.toString());
     assertEquals(1, r.status());
     assertTrue(r.err().contains(missingFolder + ": not written"), r.err());
   }

@@ -10,8 +10,8 @@ import java.util.Map;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
-import quor.MachOFiles;
-import quor.MachOOracle;
+import quor.testing.MachOFiles;
+import quor.testing.MachOOracle;
 
 /** The inspector's report of thin and fat Mach-O files, made by the toolchains. */
 class InspectorMachOTest {

@@ -10,7 +10,7 @@ import java.util.List;
 import java.util.Map;
 import java.util.TreeMap;
 import org.junit.jupiter.api.Test;
-import quor.PeFiles;
+import quor.testing.PeFiles;
 
 /** The inspector's report of PE images, on the images of QUOR's PE tests. */
 class InspectorPeTest {

@@ -34,7 +34,7 @@ class InspectorTest {
         status, out.toString(StandardCharsets.UTF_8), err.toString(StandardCharsets.UTF_8));
   }
 
-  static Path scratch() throws IOException { return quor.Files.work("inspector"); }
+  static Path scratch() throws IOException { return quor.testing.Files.work("inspector"); }
 
   static Path write(String name, byte[] bytes) throws IOException {
     Path path = scratch().resolve(name);
@@ -157,5 +157,36 @@ class InspectorTest {
     assertTrue(
         r.out().endsWith(",{\"file\":\"-v\",\"error\":\"no such file\"}]" + System.lineSeparator()),
         r.out());
+  }
+
+  /** An ELF64 header whose program header table (at 0x40) runs past the file's end. */
+  static byte[] truncatedElf() {
+    byte[] h = new byte[100];
+    byte[] ident = {0x7f, 'E', 'L', 'F', 2, 1, 1};
+    System.arraycopy(ident, 0, h, 0, ident.length);
+    h[16] = 2; // ET_EXEC
+    h[18] = 0x3e; // x86-64
+    h[20] = 1; // version
+    h[32] = 0x40; // e_phoff
+    h[52] = 64; // e_ehsize
+    h[54] = 56; // e_phentsize
+    h[56] = 4; // e_phnum
+    return h;
+  }
+
+  @ParameterizedTest
+  @CsvSource({"false", "true"})
+  void aFileReadInPartCarriesItsErrorsNamingItAndExitsWithOne(boolean json) throws IOException {
+    Path file = write("truncated.elf", truncatedElf());
+    Run r = json ? run("info", "--json", file.toString()) : run("info", file.toString());
+    assertEquals(1, r.status(), r.out() + r.err());
+    String reason = "'" + file + "': ELF program header table at 0x40 (4 entries of 56 bytes)"
+        + " runs past the end of the file (100 bytes)";
+    if (json) {
+      assertTrue(r.out().contains("\"errors\":[{\"message\":\"" + reason + "\"}]"), r.out());
+    } else {
+      assertTrue(r.out().contains("  errors:" + System.lineSeparator() + "    - message: " + reason),
+          r.out());
+    }
   }
 }

@@ -1,16 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "QUOR/PE/RuntimeFunctionAArch64.hpp"
+#include "QUOR/span.hpp"
 
 namespace QUOR::PE::unwind_aarch64 {
 
-/// An entry that points to an .xdata record (flag 0). When the record does not map
-/// into the file, the entry keeps its base fields and its unwind part stays empty
-/// (length 0, no scopes, no codes, offsets 0).
+/// An entry that points to an .xdata record (flag 0): its second word is the record's
+/// RVA. When the record does not map into the file, the entry keeps its base fields
+/// and its unwind part stays empty (length 0, no scopes, no codes, offsets 0).
 class UnpackedFunction : public RuntimeFunctionAArch64 {
  public:
   struct epilog_scope_t {
@@ -21,7 +19,8 @@ class UnpackedFunction : public RuntimeFunctionAArch64 {
     uint16_t start_index = 0;
   };
 
-  /// What the .xdata record holds.
+  /// What the .xdata record holds. The binary keeps each record once, however many
+  /// entries share it, and the scopes and codes of all records in one buffer each.
   struct xdata_t {
     uint32_t function_length = 0;  // bytes
     uint8_t version = 0;
@@ -32,24 +31,24 @@ class UnpackedFunction : public RuntimeFunctionAArch64 {
     uint16_t epilog_count = 0;
     /// Unwind code words of the header (4 bytes each).
     uint8_t code_words = 0;
-    std::vector<epilog_scope_t> epilog_scopes;
-    std::vector<uint8_t> unwind_code;
+    span<epilog_scope_t> epilog_scopes;
+    span<uint8_t> unwind_code;
     uint32_t exception_handler = 0;  // RVA, with X set
     uint64_t epilog_scopes_offset = 0;
     uint64_t unwind_code_offset = 0;
     uint64_t exception_handler_offset = 0;  // 0 when X is clear
   };
 
-  UnpackedFunction(uint32_t rva, uint32_t offset, uint32_t xdata_rva)
-      : RuntimeFunctionAArch64(rva, offset, 0, PACKED_FLAGS::UNPACKED), xdata_rva_(xdata_rva) {}
-  /// Attaches a decoded record that lives as long as the entry (the binary keeps the
-  /// records of its entries apart from them); the entry takes its function length.
-  void set_xdata(const xdata_t* xdata) {
-    length_ = xdata != nullptr ? xdata->function_length : 0;
-    xdata_ = xdata;
+  /// With its decoded record, which lives as long as the entry, or none; the entry
+  /// takes the record's function length.
+  UnpackedFunction(uint32_t rva, uint32_t offset, uint32_t xdata_rva,
+                   const xdata_t* xdata = nullptr)
+      : RuntimeFunctionAArch64(FORM::ARM64_UNPACKED, rva, offset, xdata_rva,
+                               xdata != nullptr ? xdata->function_length : 0) {
+    unwind_ = xdata;
   }
 
-  uint32_t xdata_rva() const { return xdata_rva_; }
+  uint32_t xdata_rva() const { return word1_; }
   uint8_t version() const { return xdata().version; }
   bool X() const { return xdata().X; }
   bool E() const { return xdata().E; }
@@ -58,9 +57,9 @@ class UnpackedFunction : public RuntimeFunctionAArch64 {
   /// Whether the header uses its two-word form (both counts 0 in the first word).
   bool is_extended() const { return xdata().is_extended; }
   /// The decoded epilog scopes; none with E set.
-  const std::vector<epilog_scope_t>& epilog_scopes() const { return xdata().epilog_scopes; }
+  span<epilog_scope_t> epilog_scopes() const { return xdata().epilog_scopes; }
   /// The unwind-code bytes (code_words * 4 of them).
-  const std::vector<uint8_t>& unwind_code() const { return xdata().unwind_code; }
+  span<uint8_t> unwind_code() const { return xdata().unwind_code; }
   /// The exception handler's RVA; 0 without X.
   uint32_t exception_handler() const { return xdata().exception_handler; }
 
@@ -72,11 +71,6 @@ class UnpackedFunction : public RuntimeFunctionAArch64 {
  private:
   /// The record, or an empty one when it was not decoded.
   const xdata_t& xdata() const;
-
-  uint32_t xdata_rva_;
-  // Apart from the entry, so that an entry costs its 32 bytes only and a table of
-  // them is freed without a walk.
-  const xdata_t* xdata_ = nullptr;
 };
 
 }  // namespace QUOR::PE::unwind_aarch64

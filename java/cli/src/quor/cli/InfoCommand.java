@@ -10,9 +10,11 @@ import quor.cli.report.TextRenderer;
 /**
  * {@code info [-v] [--json] FILE...}: what the bridge exposes of each file. A file that
  * cannot be read or is no supported format is named on the error stream with the
- * reason, the others are still shown, and the status is then 1. With --json the
- * standard output is one JSON array holding an object per file, in argument order;
- * a file that failed has an "error" member.
+ * reason, the others are still shown, and the status is then 1. A file read only in
+ * part (the bridge logged errors about it) is shown with those errors and its
+ * warnings, and the status is 1 too. With --json the standard output is one JSON
+ * array holding an object per file, in argument order; a file that failed has an
+ * "error" member.
  */
 final class InfoCommand {
   private boolean verbose;
@@ -51,8 +53,11 @@ final class InfoCommand {
     JsonWriter writer = new JsonWriter().beginArray();
     for (String file : files) {
               Report report = new Report();
-              try {
+              try (InputRecords records = InputRecords.start()) {
                 inspect(file, report);
+                if (reportRecords(records.entries(), report)) {
+                  status = 1;
+                }
               } catch (InputError e) {
                 err.println("quor: " + e.getMessage());
                 report.text("error", e.reason());
@@ -72,6 +77,22 @@ final class InfoCommand {
               out.println(writer.endArray());
             }
             return status;
+        }
+
+        /** Adds the errors and warnings logged about the file; true when there are errors. */
+        private static boolean reportRecords(List<InputRecords.Entry> entries, Report report) {
+          List<Report> errors = new ArrayList<>();
+          List<Report> warnings = new ArrayList<>();
+          for (InputRecords.Entry entry : entries) {
+            (entry.error() ? errors : warnings).add(new Report().text("message", entry.message()));
+          }
+          if (!errors.isEmpty()) {
+            report.items("errors", errors);
+          }
+          if (!warnings.isEmpty()) {
+            report.items("warnings", warnings);
+          }
+          return !errors.isEmpty();
         }
 
         private void inspect(String file, Report report) throws InputError {

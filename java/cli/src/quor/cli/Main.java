@@ -6,8 +6,8 @@ import java.util.List;
 
 /**
  * The inspector: shows what the bridge exposes of files, through the bridge's Java
- * classes only. Exit status 0 on success, 1 when an input cannot be read or is no
- * supported format, 2 on a usage error.
+ * classes only. Exit status 0 on success, 1 when an input cannot be read (or only in
+ * part) or is no supported format, 2 on a usage error.
  */
 public final class Main {
   static final String SYNOPSIS =
@@ -20,8 +20,8 @@ public final class Main {
       "    --json    one JSON array, an object per FILE; addresses are \"0x...\" strings",
       "  dwarf       write DWARF for BINARY, described by SYMBOLS (nm -S), to OUT",
       "    --arch    the slice of a fat Mach-O BINARY (x86_64, arm64, ...)", "",
-      "Exit status: 0 on success, 1 when an input cannot be read or is no supported",
-      "format, 2 on a usage error.");
+      "Exit status: 0 on success, 1 when an input cannot be read (or only in part) or",
+      "is no supported format, 2 on a usage error.");
 
   private Main() {}
 

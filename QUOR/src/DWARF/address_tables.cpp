@@ -1,0 +1,92 @@
+#include "DWARF/address_tables.hpp"
+
+#include <algorithm>
+
+#include "DWARF/constants.hpp"
+#include "common/log.hpp"
+
+namespace QUOR::dwarf::detail {
+
+std::vector<Range> AddressTables::code_ranges(const UnitNode& unit) const {
+  std::vector<Range> code;
+  for (const FunctionNode& function : unit.functions) {
+    if (function.code == FunctionNode::Code::LOW_HIGH) {
+      const Range r{function.low, function.high};
+      if (r.start < r.end && fits(r)) code.push_back(r);
+    } else if (function.code == FunctionNode::Code::RANGES) {
+      for (const Range& r : function.ranges) {
+        if (r.start < r.end && fits(r)) code.push_back(r);
+      }
+    }
+  }
+  const auto by_start = [](const Range& a, const Range& b) { return a.start < b.start; };
+  if (!std::is_sorted(code.begin(), code.end(), by_start)) {
+    std::sort(code.begin(), code.end(), by_start);
+  }
+  size_t kept = 0;  // merged in place: the unit's code is held once
+  for (const Range& r : code) {
+    if (kept != 0 && r.start <= code[kept - 1].end) {
+      code[kept - 1].end = std::max(code[kept - 1].end, r.end);
+    } else {
+      code[kept++] = r;
+    }
+  }
+  code.resize(kept);
+  code.shrink_to_fit();
+  return code;
+}
+
+uint64_t AddressTables::range_list(const std::vector<Range>& ranges) {
+  if (rnglists_.size() == 0) {
+    rnglists_.u32(0);  // unit_length, patched by finish()
+    rnglists_.u16(dw::VERSION);
+    rnglists_.u8(asize_);
+    rnglists_.u8(0);   // segment selector size
+    rnglists_.u32(0);  // no offset table: lists are reached by section offset
+  }
+  const uint64_t offset = rnglists_.size();
+  for (const Range& r : ranges) {
+    if (!fits(r)) continue;
+    rnglists_.u8(dw::RLE_start_end);
+    rnglists_.fixed(r.start, asize_);
+    rnglists_.fixed(r.end, asize_);
+  }
+  rnglists_.u8(dw::RLE_end_of_list);
+  return offset;
+}
+
+void AddressTables::add_aranges(uint64_t unit_offset, const std::vector<Range>& code) {
+  const uint64_t start = aranges_.size();
+  aranges_.u32(0);  // unit_length, patched below
+  aranges_.u16(2);
+  aranges_.u32(static_cast<uint32_t>(unit_offset));
+  aranges_.u8(asize_);
+  aranges_.u8(0);
+  while ((aranges_.size() - start) % (2u * asize_)) aranges_.u8(0);
+  for (const Range& r : code) {
+    aranges_.fixed(r.start, asize_);
+    aranges_.fixed(r.end - r.start, asize_);
+  }
+  aranges_.fixed(0, asize_);
+  aranges_.fixed(0, asize_);
+  aranges_.patch(start, aranges_.size() - start - 4, 4);
+}
+
+void AddressTables::finish() {
+  if (rnglists_.size() != 0) rnglists_.patch(0, rnglists_.size() - 4, 4);
+}
+
+void warn_left_out(const char* kind, const std::string& owner, const char* what,
+                   const Range& range) {
+  QUOR::detail::log_warn(
+      "DWARF editor: {} '{}': {} [{:#x}, {:#x}) does not fit 32-bit addresses; it is left out",
+      kind, owner, what, range.start, range.end);
+}
+
+void warn_left_out(const char* kind, const std::string& owner, const char* what, uint64_t address) {
+  QUOR::detail::log_warn(
+      "DWARF editor: {} '{}': {} {:#x} does not fit 32-bit addresses; it is left out", kind, owner,
+      what, address);
+}
+
+}  // namespace QUOR::dwarf::detail

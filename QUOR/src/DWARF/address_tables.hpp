@@ -1,0 +1,53 @@
+#pragma once
+// The sections that map addresses to code: .debug_rnglists (the ranges of a
+// function or a unit) and .debug_aranges (each unit's code), and what a target's
+// address size can hold.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DWARF/byte_writer.hpp"
+#include "DWARF/model.hpp"
+
+namespace QUOR::dwarf::detail {
+
+class AddressTables {
+ public:
+  AddressTables(bool big_endian, uint8_t address_size)
+      : asize_(address_size), rnglists_(big_endian), aranges_(big_endian) {}
+
+  uint8_t address_size() const { return asize_; }
+
+  /// Whether the target's addresses can hold `address` (or both ends of `range`).
+  bool fits(uint64_t address) const { return asize_ == 8 || address <= UINT32_MAX; }
+  bool fits(const Range& range) const { return fits(range.start) && fits(range.end); }
+
+  /// The unit's code, for its DW_AT_ranges and .debug_aranges: every non-empty
+  /// range of its functions that the target can hold, sorted and merged.
+  std::vector<Range> code_ranges(const UnitNode& unit) const;
+
+  /// Appends a list of DW_RLE_start_end records of the ranges that fit; returns
+  /// its offset in .debug_rnglists.
+  uint64_t range_list(const std::vector<Range>& ranges);
+
+  /// Appends the .debug_aranges set of the unit at `unit_offset` of .debug_info.
+  void add_aranges(uint64_t unit_offset, const std::vector<Range>& code);
+
+  /// Closes the tables once every unit is written.
+  void finish();
+
+  const ByteWriter& rnglists() const { return rnglists_; }
+  const ByteWriter& aranges() const { return aranges_; }
+
+ private:
+  uint8_t asize_;
+  ByteWriter rnglists_, aranges_;
+};
+
+/// Warns that `what` of `kind` `owner` (its address, or range [start, end)) does
+/// not fit 32-bit addresses and is left out.
+void warn_left_out(const char* kind, const std::string& owner, const char* what,
+                   const Range& range);
+void warn_left_out(const char* kind, const std::string& owner, const char* what, uint64_t address);
+
+}  // namespace QUOR::dwarf::detail

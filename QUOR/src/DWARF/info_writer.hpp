@@ -1,0 +1,234 @@
+#pragma once
+// .debug_info, written one DIE at a time and streamed to the output in pieces, with
+// .debug_abbrev and .debug_str made alongside. A writer of each kind of entry
+// (entries.hpp) calls begin(), one value call per attribute, then end().
+//
+// A DIE's values go straight to .debug_info after one byte kept for its
+// abbreviation's code, which end() fills in (moving the values on the rare code that
+// needs more than one byte). The calls made millions of times are defined here, so
+// that every writer inlines them.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "DWARF/abbreviations.hpp"
+#include "DWARF/byte_writer.hpp"
+#include "DWARF/constants.hpp"
+#include "DWARF/model.hpp"
+#include "DWARF/output.hpp"
+
+namespace QUOR::dwarf::detail {
+
+class InfoWriter {
+ public:
+  /// Writes .debug_info to `out` from byte `start` on.
+  InfoWriter(Output& out, uint64_t start, bool big_endian, uint8_t address_size);
+
+  /// Bytes of .debug_info so far.
+  uint64_t size() const { return flushed_ + info_.size(); }
+  /// False once the output failed or the DWARF outgrew 32-bit DWARF (logged).
+  bool ok() const { return !failed_; }
+
+  // --- units
+
+  /// Starts the unit `unit` at the current offset: its header, with the length
+  /// filled in by end_unit(). References to its own types are unit-relative.
+  void begin_unit(UnitNode& unit);
+  void end_unit(const UnitNode& unit);
+
+  // --- one DIE
+
+  /// Starts a DIE of `kTag`; begin(tag, ...) for a tag known only at run time.
+  template <uint16_t kTag>
+  void begin(bool children) {
+    static_assert(tag_number(kTag) != 0, "a tag missing from kTags");
+    begin_number(tag_number(kTag), children);
+  }
+  void begin(uint16_t tag, bool children) { begin_number(tag_number(tag), children); }
+
+  /// The attribute kAttribute of form kForm, its value written by the caller.
+  template <uint16_t kAttribute, uint8_t kForm>
+  void attr() {
+    static_assert(attribute_number(kAttribute, kForm) != 0, "a pair missing from kAttributeForms");
+    shape_.add(attribute_number(kAttribute, kForm));
+  }
+
+  /// Writes the DIE begun last; returns its offset in .debug_info.
+  uint64_t end() {
+    const uint64_t offset = flushed_ + die_start_;
+    const uint64_t code = abbreviations_.code(shape_.key());
+    if (code < 0x80 && pending_.empty()) {
+      info_[die_start_] = static_cast<uint8_t>(code);
+    } else {
+      finish_die(code);
+    }
+    if (info_.size() >= kChunk) flush();
+    return offset;
+  }
+
+  /// Closes the children of the DIE written last with children.
+  void end_children() { info_.u8(0); }
+
+  // --- attribute values
+
+  /// A name as DW_FORM_string or DW_FORM_strp (nothing for an empty DW_AT_name).
+  template <uint16_t kAttribute = dw::AT_name>
+  [[gnu::always_inline]] void name(std::string_view text) {
+    text = up_to_nul(text);  // what a reader of the string would see
+    if (text.size() < 4) {   // inline, it is no longer than an offset into .debug_str
+      if (text.empty() && kAttribute == dw::AT_name) return;
+      attr<kAttribute, dw::FORM_string>();
+      info_.cstring(text);
+      return;
+    }
+    attr<kAttribute, dw::FORM_strp>();
+    info_.u32(static_cast<uint32_t>(string_offset(text)));
+  }
+  template <uint16_t kAttribute>
+  void address(uint64_t value) {
+    attr<kAttribute, dw::FORM_addr>();
+    info_.fixed(value, asize_);
+  }
+  template <uint16_t kAttribute>
+  void data1(uint8_t value) {
+    attr<kAttribute, dw::FORM_data1>();
+    info_.u8(value);
+  }
+  template <uint16_t kAttribute>
+  void data2(uint16_t value) {
+    attr<kAttribute, dw::FORM_data2>();
+    info_.u16(value);
+  }
+  template <uint16_t kAttribute>
+  void udata(uint64_t value) {
+    attr<kAttribute, dw::FORM_udata>();
+    info_.uleb(value);
+  }
+  template <uint16_t kAttribute>
+  void sdata(int64_t value) {
+    attr<kAttribute, dw::FORM_sdata>();
+    info_.sleb(value);
+  }
+  template <uint16_t kAttribute>
+  void flag() {
+    attr<kAttribute, dw::FORM_flag_present>();
+  }
+  template <uint16_t kAttribute>
+  void sec_offset(uint64_t offset) {
+    attr<kAttribute, dw::FORM_sec_offset>();
+    info_.u32(static_cast<uint32_t>(offset));
+  }
+  /// DW_AT_type, unless `type` is void or unset (which DWARF writes as no type).
+  void type(const TypeNode* target) {
+    if (target == nullptr || target->kind == TypeKind::VOID) return;
+    const bool local = target->unit == unit_;
+    const uint64_t base = local ? unit_->offset : 0;
+    if (local) {
+      attr<dw::AT_type, dw::FORM_ref4>();
+    } else {
+      attr<dw::AT_type, dw::FORM_ref_addr>();
+    }
+    if (target->die_offset == 0) {  // not written yet: filled in at the end
+      pending_.push_back({info_.size(), target, base});
+      info_.u32(0);
+    } else {
+      info_.u32(static_cast<uint32_t>(target->die_offset - base));
+    }
+  }
+  /// An expression of the operations `write_operations(ByteWriter&)` appends, at
+  /// most 127 bytes: its length byte is filled in once they are written.
+  template <uint16_t kAttribute, class Operations>
+  void expression(Operations&& write_operations) {
+    attr<kAttribute, dw::FORM_exprloc>();
+    const uint64_t length_at = info_.size();
+    info_.u8(0);
+    write_operations(info_);
+    info_[length_at] = static_cast<uint8_t>(info_.size() - length_at - 1);
+  }
+
+  // --- the end
+
+  /// Hands the rest of .debug_info to the output, checks that it, .debug_str and
+  /// the sizes of `other_sections` fit 32-bit DWARF, and fills in the references to
+  /// types written after them. False (logged) on failure.
+  bool finish(std::initializer_list<uint64_t> other_sections);
+
+  const ByteWriter& abbreviations() const { return abbreviations_.table(); }
+  const ByteWriter& strings() const { return str_; }
+
+ private:
+  // .debug_info goes to the output in pieces of about this size: the whole section
+  // is never held in memory.
+  static constexpr size_t kChunk = size_t{1} << 20;
+  // Names repeat (parameter names above all); remembering the last string seen in
+  // each of this many slots shares most of them at a fixed cost in memory.
+  static constexpr size_t kStringSlots = 4096;
+
+  struct Fixup {
+    uint64_t at;  // where the 4-byte reference sits in .debug_info
+    const TypeNode* target;
+    uint64_t base;  // subtracted from the target's offset: the unit's, or 0
+  };
+  struct StringSlot {
+    size_t hash = 0;
+    std::string_view text;
+    uint64_t offset = 0;
+  };
+
+  /// `text` up to its first NUL, looked for a word at a time.
+  static std::string_view up_to_nul(std::string_view text) {
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word - 0x0101010101010101) & ~word & 0x8080808080808080) break;  // a zero byte
+    }
+    for (; i < n; ++i) {
+      if (p[i] == '\0') return text.substr(0, i);
+    }
+    return text;
+  }
+
+  /// The offset of `text` (4 bytes or more) in .debug_str, added unless the slot
+  /// its hash picks holds it already.
+  uint64_t string_offset(std::string_view text);
+
+  void begin_number(uint64_t tag, bool children) {
+    shape_.begin(tag, children);
+    pending_.clear();
+    die_start_ = info_.size();
+    info_.u8(0);
+  }
+  /// end() for a code of more than one byte, or a DIE with references to fill in.
+  void finish_die(uint64_t code);
+  /// Hands the buffered part of .debug_info to the output.
+  bool flush();
+  /// Overwrites the 4 bytes at `at` of .debug_info, in the buffer or in the output.
+  bool patch(uint64_t at, uint64_t value);
+  bool too_big(uint64_t size);
+
+  Output& out_;
+  const uint64_t start_;
+  const bool big_endian_;
+  const uint8_t asize_;
+  ByteWriter info_;
+  uint64_t flushed_ = 0;  // bytes of .debug_info already in the output
+  bool failed_ = false;
+  const UnitNode* unit_ = nullptr;
+
+  Abbreviations abbreviations_;
+  ShapeKey shape_;
+  uint64_t die_start_ = 0;      // where the DIE being built starts in info_
+  std::vector<Fixup> pending_;  // of the DIE being built, offsets into info_
+  std::vector<Fixup> fixups_;
+
+  ByteWriter str_;
+  std::vector<StringSlot> strings_;
+};
+
+}  // namespace QUOR::dwarf::detail
