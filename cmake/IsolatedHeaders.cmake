@@ -32,11 +32,13 @@ add_library(spdlog::spdlog ALIAS quor_spdlog_headers)
 
 set(JNI_INCLUDE_DIRS ${QUOR_ISOLATED_INCLUDE})
 
-# GoogleTest from the sources Debian ships, built by mingw (it names its targets
-# GTest::gtest and GTest::gtest_main itself).
-if(QUOR_BUILD_TESTS AND WIN32)
+# GoogleTest from the sources Debian ships, built by the cross compiler (it names its
+# targets GTest::gtest and GTest::gtest_main itself).
+if(QUOR_BUILD_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  if(WIN32)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  endif()
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()

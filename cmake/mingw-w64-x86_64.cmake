@@ -17,5 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The GCC runtime (libgcc, libstdc++, winpthread) is linked in, so the DLLs and
 # programs import Windows' own DLLs only.
 # --exclude-libs: the runtime linked in is not exported again.
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
+# --build-id: a CodeView record that the split debug info is matched by.
+# --gc-sections: what the Release build compiles into sections of their own and nothing
+# uses is left out.
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL -Wl,--build-id -Wl,--gc-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -32,3 +32,13 @@ configure_asan_build() {
 # scripts/build-cross TARGET builds in build-TARGET/ (QUOR_CROSS_BUILD_ROOT: elsewhere).
 cross_root="${QUOR_CROSS_BUILD_ROOT:-$quor_root}"
 cross_targets=(linux-x86_64 linux-aarch64 darwin-x86_64 darwin-aarch64)
+
+# The folder of the natives that ship for PLATFORM (scripts/platforms.sh): the Release
+# builds of scripts/build-cross and scripts/build-windows, their split debug info in the
+# debug/ folder beside it.
+shipped_natives_dir() {
+  case "$1" in
+    windows-x86_64) echo "$windows_dir/bin" ;;
+    *) echo "$cross_root/build-$1/bin" ;;
+  esac
+}

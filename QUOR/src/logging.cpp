@@ -102,6 +102,10 @@ void set_level(const char* name, LEVEL level) {
   if (auto logger = Registry::instance().get(name)) logger->set_level(to_spdlog(level));
 }
 
+std::shared_ptr<spdlog::logger> get_logger(const char* name) {
+  return name == nullptr ? nullptr : Registry::instance().get(name);
+}
+
 void log(const char* name, LEVEL level, const std::string& message) {
   if (name == nullptr) return;
   if (auto logger = Registry::instance().get(name)) logger->log(to_spdlog(level), message);

@@ -180,10 +180,12 @@ struct Probe {
   }
 
   // Logs straight through the spdlog logger at an spdlog level (0 trace .. 6 off),
-  // so that every value the sink can see is reachable.
+  // so that every value the sink can see is reachable. The logger is the one the bridge
+  // gave QUOR: where each library carries its own spdlog, the probe's spdlog registry
+  // does not hold it.
   static void jni_log_spdlog(JNIEnv* env, jclass, jint level, jstring text) {
     auto message = java::lang::to_native_string(env, text).value_or("");
-    if (auto logger = spdlog::get(logging::kLoggerName)) {
+    if (auto logger = QUOR::logging::named::get_logger(logging::kLoggerName)) {
       logger->log(static_cast<spdlog::level::level_enum>(level), std::string_view(message));
     }
   }
@@ -211,7 +213,7 @@ struct Probe {
   }
 
   static jint jni_get_level(JNIEnv*, jclass) {
-    auto logger = spdlog::get(logging::kLoggerName);
+    auto logger = QUOR::logging::named::get_logger(logging::kLoggerName);
     return logger ? static_cast<jint>(logger->level()) : -1;
   }
 

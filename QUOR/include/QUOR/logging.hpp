@@ -26,6 +26,10 @@ namespace named {
 void set_logger(const char* name, std::shared_ptr<spdlog::logger> logger);
 /// Sets the level of the logger known as `name`; unknown names are ignored.
 void set_level(const char* name, LEVEL level);
+/// The logger known as `name`, or null. A library that carries its own copy of spdlog
+/// (each shipped native does) cannot find the client's logger in its own spdlog
+/// registry; it finds it here.
+std::shared_ptr<spdlog::logger> get_logger(const char* name);
 /// Logs `message` on the logger known as `name`; unknown names are ignored.
 void log(const char* name, LEVEL level, const std::string& message);
 }  // namespace named

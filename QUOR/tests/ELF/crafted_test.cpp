@@ -14,6 +14,17 @@
 #include "common/toolchain.hpp"
 #include "support.hpp"
 
+// The RELR constants came to <elf.h> with glibc 2.36; the aarch64 tests are built
+// against the headers of glibc 2.17, the floor of the natives that ship.
+#ifndef SHT_RELR
+#define SHT_RELR 19
+#endif
+#ifndef DT_RELR
+#define DT_RELRSZ 35
+#define DT_RELR 36
+#define DT_RELRENT 37
+#endif
+
 namespace {
 
 using QUOR::ELF::Binary;

@@ -23,3 +23,16 @@ TEST(NamedLogging, LevelsFilterRecordsOfTheNamedLogger) {
   QUOR::detail::log_error("bad offset {:#x}", 0x40);
   EXPECT_NE(out.text().find("error|bad offset 0x40"), std::string::npos);
 }
+
+TEST(NamedLogging, TheInstalledLoggerIsFoundByItsName) {
+  EXPECT_EQ(QUOR::logging::named::get_logger("unit-test"), nullptr);
+  EXPECT_EQ(QUOR::logging::named::get_logger(nullptr), nullptr);
+  {
+    quor_test::support::LogCapture out("unit-test");
+    auto logger = QUOR::logging::named::get_logger("unit-test");
+    ASSERT_NE(logger, nullptr);
+    logger->info("through the found logger");
+    EXPECT_EQ(out.text(), "info|through the found logger\n");
+  }
+  EXPECT_EQ(QUOR::logging::named::get_logger("unit-test"), nullptr);
+}

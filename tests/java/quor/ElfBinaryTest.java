@@ -75,7 +75,9 @@ class ElfBinaryTest {
       assertEquals(expected.size(), got.size());
       for (int i = 0; i < got.size(); i++) {
         assertEquals(expected.get(i).longValue(), got.get(i)[0], "relocation " + i);
-        assertTrue(got.get(i)[1] == 64 || got.get(i)[1] == 32 || got.get(i)[1] == 0);
+        // 128: an AArch64 TLS descriptor, two words (the arm64 JVM's libjvm.so has some).
+        long size = got.get(i)[1];
+        assertTrue(size == 64 || size == 32 || size == 0 || size == 128, "size " + size);
       }
     }
   }

@@ -35,7 +35,8 @@ import quor.testing.FreshJvm;
  */
 @Tag("fresh-jvm")
 class LoaderTest {
-  static final String BRIDGE = "libquor-jni-linux-x86_64.so";
+  static final Loader.Platform PLATFORM = Loader.Platform.current();
+  static final String BRIDGE = PLATFORM.bridgeFile();
   /** What a version folder holds once the natives are in it. */
   static final Set<String> VERSION_FOLDER = Set.of(BRIDGE, "libQUOR.so", ".lock");
 
@@ -152,8 +153,8 @@ class LoaderTest {
     assertEquals(List.of(), list(cache), "the refused cache was written to");
     // Ghidra's Msg when it is there, the JDK's logging otherwise.
     assertReportedOnce(run, cache + " is writable by others (mode 0777)");
-    assertTrue(run.err().contains(msg ? "WARN: quor: the cache" : "WARNING: quor: the cache"),
-        run.err());
+    assertTrue(
+        run.err().contains(msg ? "WARN: quor: the cache" : "WARNING: quor: the cache"), run.err());
   }
 
   /**
@@ -164,8 +165,9 @@ class LoaderTest {
   @ParameterizedTest
   @CsvSource({"rwxr-xr-x, user, used", "rwxrwxrwx, user, refused", "rwxrwxr-x, user, refused",
       "rwxr-xr-x, uid 1, refused", "sticky rwxrwxrwx, user, used"})
-  void aCacheIsUsedOnlyWhenNoOneElseCanChangeTheFoldersAboveIt(
-      String mode, String owner, String outcome) throws Exception {
+  void
+  aCacheIsUsedOnlyWhenNoOneElseCanChangeTheFoldersAboveIt(String mode, String owner, String outcome)
+      throws Exception {
     Path holder = work(("loader/holder " + mode + " " + owner).replace(' ', '-'));
     Path cache = holder.resolve("a").resolve("cache");
     java.nio.file.Files.createDirectories(cache);
@@ -199,6 +201,28 @@ class LoaderTest {
     return bits;
   }
 
+  /**
+   * A distribution laid out as Ghidra does: the jar in lib/, the natives in
+   * os/<platform>/. They are loaded from there, before the jar's own resources: nothing
+   * is extracted.
+   */
+  @Test
+  void theDistributionsOsFolderComesBeforeTheJarsResources() throws Exception {
+    Path root = fresh("distribution");
+    Path lib = java.nio.file.Files.createDirectories(root.resolve("lib"));
+    Path os =
+        java.nio.file.Files.createDirectories(root.resolve("os").resolve(PLATFORM.ghidraFolder()));
+    Path jar = lib.resolve("quor.jar");
+    java.nio.file.Files.copy(Path.of(System.getProperty("quor.test.natives.jar")), jar);
+    Path bridge = Path.of(System.getProperty("quor.jni.path"));
+    for (String name : PLATFORM.files()) {
+      java.nio.file.Files.copy(bridge.resolveSibling(name), os.resolve(name));
+    }
+    Path cache = fresh("distribution-cache");
+    assertParsedElf(new FreshJvm().jar(jar.toString()).cache(cache).run());
+    assertFalse(java.nio.file.Files.exists(cache), "the jar's natives were extracted");
+  }
+
   @Test
   void aJarForAnotherPlatformGivesAClearError() throws Exception {
     FreshJvm.Run run = new FreshJvm()
@@ -207,9 +231,13 @@ class LoaderTest {
                            .run();
     assertEquals(1, run.status(), run.out());
     assertTrue(run.err().startsWith("quor: cannot load the native bridge: quor: no native bridge"
-                   + " for linux-x86_64: looked for " + BRIDGE + " in -Dquor.jni.path (unset),"
-                   + " in java.library.path (empty) and for the resource quor/native/linux-x86_64/"
-                   + BRIDGE + " in "),
+                   + " for " + PLATFORM.id() + ": looked for " + BRIDGE + " in -Dquor.jni.path"
+                   + " (unset), in java.library.path (empty), in the distribution folder "
+                   + Path.of(System.getProperty("quor.test.foreign.jar"))
+                         .getParent()
+                         .resolveSibling("os")
+                         .resolve(PLATFORM.ghidraFolder())
+                   + " and for the resource quor/native/" + PLATFORM.id() + "/" + BRIDGE + " in "),
         run.err());
   }
 
@@ -276,8 +304,8 @@ class LoaderTest {
     probe.add("true");
     Process process = new ProcessBuilder(probe).redirectErrorStream(true).start();
     String why = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-    assumeTrue(process.waitFor(30, java.util.concurrent.TimeUnit.SECONDS)
-            && process.exitValue() == 0,
+    assumeTrue(
+        process.waitFor(30, java.util.concurrent.TimeUnit.SECONDS) && process.exitValue() == 0,
         "cannot mount a file system in a namespace of its own: " + why);
 
     FreshJvm jvm = new FreshJvm().cache(mount.resolve("cache")).under(namespace);

@@ -12,11 +12,13 @@ import java.util.Locale;
  * them when it loads.
  *
  * <p>Where the bridge comes from, first match wins: the file the system property
- * {@code quor.jni.path} names; the folders of {@code java.library.path}; the jar's own
- * resources {@code quor/native/<os>-<arch>/}, extracted once to a per-user cache
- * folder (see {@link NativeCache}), or to its next place when it does not load from
- * one. On Windows QUOR.dll is loaded from the bridge's folder first, as Windows does
- * not look there for a DLL's dependencies.
+ * {@code quor.jni.path} names; the folders of {@code java.library.path}; the
+ * distribution's {@code os/<platform>/} beside the {@code lib/} that holds this jar
+ * (where a Ghidra extension keeps its natives: {@code os/linux_x86_64/},
+ * {@code os/mac_arm_64/}, ...); the jar's own resources {@code quor/native/<os>-<arch>/},
+ * extracted once to a per-user cache folder (see {@link NativeCache}), or to its next
+ * place when it does not load from one. On Windows QUOR.dll is loaded from the bridge's
+ * folder first, as Windows does not look there for a DLL's dependencies.
  *
  * <p>Threads may make their first use of the bridge at the same time, each through a
  * different class. No lock of ours is held while the bridge loads, and the bridge's
@@ -61,6 +63,9 @@ public final class Loader {
         bridge = Paths.get(explicit);
       } else {
         Path found = onLibraryPath(platform);
+        if (found == null) {
+          found = inDistribution(platform);
+        }
         if (found != null) {
           bridge = found;
         } else {
@@ -125,6 +130,48 @@ public final class Loader {
     return null;
   }
 
+  /** The bridge in the distribution's {@code os/<platform>/}, or null. */
+  private static Path inDistribution(Platform platform) {
+    Path folder = distributionFolder(platform);
+    Path candidate = folder == null ? null : folder.resolve(platform.bridgeFile());
+    return candidate != null && Files.isRegularFile(candidate) ? candidate : null;
+  }
+
+  /**
+   * {@code os/<platform>/} of the distribution this jar is in: the jar lies in its
+   * {@code lib/}. Null when the classes do not come from a jar in a folder, or the
+   * platform has no such folder.
+   */
+  static Path distributionFolder(Platform platform) {
+    String ghidraName = platform.ghidraFolder();
+    if (ghidraName == null) {
+      return null;
+    }
+    try {
+      java.security.CodeSource source = Loader.class.getProtectionDomain().getCodeSource();
+      if (source == null || source.getLocation() == null) {
+        return null;
+      }
+      Path jar = Paths.get(source.getLocation().toURI());
+      Path lib = jar.getParent();
+      if (!Files.isRegularFile(jar) || lib == null || lib.getParent() == null) {
+        return null;
+      }
+      return lib.getParent().resolve("os").resolve(ghidraName);
+    } catch (java.net.URISyntaxException | IllegalArgumentException | SecurityException
+        | java.nio.file.FileSystemNotFoundException e) {
+      return null;
+    }
+  }
+
+  /** Where {@link #distributionFolder} looked, for the error when nothing is found. */
+  static String describeDistributionFolder(Platform platform) {
+    Path folder = distributionFolder(platform);
+    return folder != null
+        ? "the distribution folder " + folder
+        : "no distribution folder (none for " + platform.id() + ", or the classes are in no jar)";
+  }
+
   /** The platform's names: from {@code os.name} and {@code os.arch}. */
   static final class Platform {
     final String os; // linux, windows, darwin
@@ -136,13 +183,18 @@ public final class Loader {
     }
 
     static Platform current() {
-      String name = System.getProperty("os.name", "").toLowerCase(Locale.ROOT);
+      return of(System.getProperty("os.name", ""), System.getProperty("os.arch", ""));
+    }
+
+    /** From the values of {@code os.name} and {@code os.arch}: "Mac OS X", "arm64". */
+    static Platform of(String osName, String osArch) {
+      String name = osName.toLowerCase(Locale.ROOT);
       String os = name.startsWith("windows")                    ? "windows"
           : name.startsWith("mac") || name.startsWith("darwin") ? "darwin"
           : name.startsWith("linux")                            ? "linux"
                                                                 : name.replaceAll("[^a-z0-9]", "");
-      String arch = System.getProperty("os.arch", "").toLowerCase(Locale.ROOT);
-      if (arch.equals("amd64") || arch.equals("x64")) {
+      String arch = osArch.toLowerCase(Locale.ROOT);
+      if (arch.equals("amd64") || arch.equals("x64") || arch.equals("x86-64")) {
         arch = "x86_64";
       } else if (arch.equals("arm64")) {
         arch = "aarch64";
@@ -152,6 +204,22 @@ public final class Loader {
 
     /** The folder of the jar's resources for this platform: "linux-x86_64". */
     String id() { return os + "-" + arch; }
+
+    /**
+     * The folder under the distribution's {@code os/} that Ghidra names for this
+     * platform ("linux_x86_64", "mac_arm_64", "win_x86_64"), or null for a platform
+     * Ghidra has none for.
+     */
+    String ghidraFolder() {
+      String ghidraOs = os.equals("darwin") ? "mac"
+          : os.equals("windows")            ? "win"
+          : os.equals("linux")              ? "linux"
+                                            : null;
+      String ghidraArch = arch.equals("x86_64") ? "x86_64"
+          : arch.equals("aarch64")              ? "arm_64"
+                                                : null;
+      return ghidraOs == null || ghidraArch == null ? null : ghidraOs + "_" + ghidraArch;
+    }
 
     String bridgeFile() {
       String base = "quor-jni-" + id();

@@ -200,8 +200,9 @@ final class NativeCache {
           throw new UnsatisfiedLinkError("quor: no native bridge for " + platform.id()
               + ": looked for " + platform.bridgeFile() + " in -Dquor.jni.path ("
               + describe(System.getProperty("quor.jni.path")) + "), in java.library.path ("
-              + describe(System.getProperty("java.library.path")) + ") and for the resource "
-              + resource + " in " + jarOfLoader());
+              + describe(System.getProperty("java.library.path")) + "), in "
+              + Loader.describeDistributionFolder(platform) + " and for the resource " + resource
+              + " in " + jarOfLoader());
         }
         byte[] bytes = in.readAllBytes();
         natives.add(new Native(name, bytes, sha256(bytes)));
