@@ -4,9 +4,8 @@
 # class path these tests share.
 set(QUOR_CROSS_BUILD_ROOT ${PROJECT_SOURCE_DIR} CACHE PATH
     "The folder holding scripts/build-cross's build-<platform>/ folders")
-# The platforms the distribution test packs: those scripts/test builds. scripts/dist
-# packs darwin-x86_64 and darwin-aarch64 too; they join here once they build.
-set(QUOR_DIST_PLATFORMS linux-x86_64 linux-aarch64 windows-x86_64
+# The platforms the distribution test packs: all five, as scripts/dist does.
+set(QUOR_DIST_PLATFORMS linux-x86_64 linux-aarch64 darwin-x86_64 darwin-aarch64 windows-x86_64
     CACHE STRING "The platforms the distribution test packs")
 
 # quor_shipped_natives(<platform> <var>): the folder of the platform's shipped natives.

@@ -4,7 +4,10 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 
-/** The command of a JVM of its own for a test: this JVM's java and test set-up. */
+/**
+ * The command of a JVM of its own for a test: the test set-up's java (quor.test.java,
+ * which may be a wrapper, as the arm64 JVM's under qemu is), else this JVM's own.
+ */
 public final class ChildJvm {
   private ChildJvm() {}
 
@@ -14,7 +17,8 @@ public final class ChildJvm {
    */
   public static List<String> command(List<String> options, Class<?> main, String... args) {
     List<String> command = new ArrayList<>();
-    command.add(Path.of(System.getProperty("java.home"), "bin", "java").toString());
+    command.add(System.getProperty("quor.test.java",
+        Path.of(System.getProperty("java.home"), "bin", "java").toString()));
     command.add("-Xcheck:jni");
     command.addAll(options);
     for (String name : System.getProperties().stringPropertyNames()) {
