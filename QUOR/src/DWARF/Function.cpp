@@ -51,7 +51,7 @@ std::unique_ptr<Function::Parameter> Function::add_parameter(const std::string& 
   detail::TypeNode* target = detail::type_in(model_, type);
   if (target == nullptr) return nullptr;
   return detail::guarded("add_parameter", [&]() -> std::unique_ptr<Parameter> {
-    node_->parameters.push_back(detail::Field{name, target, 0});
+    node_->parameters.push_back(detail::Field{detail::visible_name(name), target, 0});
     return detail::make_handle<Parameter>(model_, node_);
   });
 }
@@ -59,7 +59,7 @@ std::unique_ptr<Function::Parameter> Function::add_parameter(const std::string& 
 std::unique_ptr<Variable> Function::create_stack_variable(const std::string& name) {
   return detail::guarded("create_stack_variable", [&]() -> std::unique_ptr<Variable> {
     auto variable = std::make_unique<detail::VariableNode>();
-    variable->name = name;
+    variable->name = detail::visible_name(name);
     detail::VariableNode* raw = variable.get();
     node_->locals.push_back(std::move(variable));
     return detail::make_handle<Variable>(model_, raw);
@@ -75,7 +75,7 @@ std::unique_ptr<Function::LexicalBlock> Function::add_lexical_block(uint64_t sta
 
 std::unique_ptr<Function::Label> Function::add_label(uint64_t address, const std::string& name) {
   return detail::guarded("add_label", [&]() -> std::unique_ptr<Label> {
-    node_->labels.push_back({address, name});
+    node_->labels.push_back({address, detail::visible_name(name)});
     return detail::make_handle<Label>(model_, node_);
   });
 }

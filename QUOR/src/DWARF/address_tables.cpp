@@ -9,6 +9,7 @@ namespace QUOR::dwarf::detail {
 
 std::vector<Range> AddressTables::code_ranges(const UnitNode& unit) const {
   std::vector<Range> code;
+  code.reserve(unit.functions.size());  // most functions have one range
   for (const FunctionNode& function : unit.functions) {
     if (function.code == FunctionNode::Code::LOW_HIGH) {
       const Range r{function.low, function.high};
@@ -45,13 +46,15 @@ uint64_t AddressTables::range_list(const std::vector<Range>& ranges) {
     rnglists_.u32(0);  // no offset table: lists are reached by section offset
   }
   const uint64_t offset = rnglists_.size();
+  Cursor out = rnglists_.cursor(ranges.size() * (1 + 2 * size_t{asize_}) + 1 + 8);
   for (const Range& r : ranges) {
     if (!fits(r)) continue;
-    rnglists_.u8(dw::RLE_start_end);
-    rnglists_.fixed(r.start, asize_);
-    rnglists_.fixed(r.end, asize_);
+    out.u8(dw::RLE_start_end);
+    out.fixed(r.start, asize_);
+    out.fixed(r.end, asize_);
   }
-  rnglists_.u8(dw::RLE_end_of_list);
+  out.u8(dw::RLE_end_of_list);
+  rnglists_.end_at(out);
   return offset;
 }
 
@@ -63,12 +66,14 @@ void AddressTables::add_aranges(uint64_t unit_offset, const std::vector<Range>& 
   aranges_.u8(asize_);
   aranges_.u8(0);
   while ((aranges_.size() - start) % (2u * asize_)) aranges_.u8(0);
+  Cursor out = aranges_.cursor((code.size() + 1) * 2 * size_t{asize_} + 8);
   for (const Range& r : code) {
-    aranges_.fixed(r.start, asize_);
-    aranges_.fixed(r.end - r.start, asize_);
+    out.fixed(r.start, asize_);
+    out.fixed(r.end - r.start, asize_);
   }
-  aranges_.fixed(0, asize_);
-  aranges_.fixed(0, asize_);
+  out.fixed(0, asize_);
+  out.fixed(0, asize_);
+  aranges_.end_at(out);
   aranges_.patch(start, aranges_.size() - start - 4, 4);
 }
 

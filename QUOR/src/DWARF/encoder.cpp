@@ -59,21 +59,21 @@ class Encoder {
     info_.begin_unit(unit);
     const std::vector<Range> code = addresses_.code_ranges(unit);
     const bool children = !unit.entries.empty();
-    info_.begin<TAG_compile_unit>(children);
-    info_.name<AT_producer>(unit.producer.empty() ? std::string_view("QUOR")
-                                                  : std::string_view(unit.producer));
-    info_.data2<AT_language>(LANG_C99);
+    auto die = info_.begin<TAG_compile_unit>(children);
+    die.name<AT_producer>(unit.producer.empty() ? std::string_view("QUOR")
+                                                : std::string_view(unit.producer));
+    die.data2<AT_language>(LANG_C99);
     if (unit.name.empty()) {
       generated_names_.push_back("unit" + std::to_string(index));
-      info_.name(generated_names_.back());
+      die.name(generated_names_.back());
     } else {
-      info_.name(unit.name);
+      die.name(unit.name);
     }
     if (!code.empty()) {
-      info_.address<AT_low_pc>(0);  // the base of the unit's ranges; they are absolute
-      info_.sec_offset<AT_ranges>(addresses_.range_list(code));
+      die.address<AT_low_pc>(0);  // the base of the unit's ranges; they are absolute
+      die.sec_offset<AT_ranges>(addresses_.range_list(code));
     }
-    info_.end();
+    info_.end(die);
 
     for (const Entry& entry : unit.entries) {
       switch (entry.kind) {

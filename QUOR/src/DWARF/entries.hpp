@@ -20,6 +20,9 @@ class EntryWriter {
   void write_variable(const VariableNode& variable);
 
  private:
+  /// The DIE of `type` (not void) with its attributes, to be ended.
+  InfoWriter::Die type_die(const TypeNode& type, bool children);
+
   InfoWriter& info_;
   AddressTables& addresses_;
 };

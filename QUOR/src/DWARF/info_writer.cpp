@@ -21,7 +21,7 @@ InfoWriter::InfoWriter(Output& out, uint64_t start, bool big_endian, uint8_t add
       abbreviations_(big_endian),
       str_(big_endian),
       strings_(kStringSlots) {
-  info_.reserve(kChunk + 4096);
+  info_.reserve(kChunk + kDieRoom);
 }
 
 void InfoWriter::begin_unit(UnitNode& unit) {

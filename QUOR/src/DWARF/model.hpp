@@ -12,6 +12,10 @@
 
 namespace QUOR::dwarf::detail {
 
+/// `text` up to its first NUL: what a reader of a DWARF string sees, and so all
+/// that the model keeps of a name (the encoder then never looks for a NUL).
+inline std::string visible_name(const std::string& text) { return text.substr(0, text.find('\0')); }
+
 struct UnitNode;
 
 enum class TypeKind : uint8_t {
