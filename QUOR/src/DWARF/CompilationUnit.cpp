@@ -58,6 +58,7 @@ std::unique_ptr<Function> CompilationUnit::create_function(const std::string& na
   return detail::guarded("create_function", [&]() -> std::unique_ptr<Function> {
     detail::FunctionNode& function = node_->functions.emplace_back();
     function.name = detail::visible_name(name);
+    function.unit = node_;
     node_->entries.push_back({Entry::Kind::FUNCTION, &function});
     return detail::make_handle<Function>(model_, &function);
   });

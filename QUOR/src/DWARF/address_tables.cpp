@@ -15,7 +15,7 @@ std::vector<Range> AddressTables::code_ranges(const UnitNode& unit) const {
       const Range r{function.low, function.high};
       if (r.start < r.end && fits(r)) code.push_back(r);
     } else if (function.code == FunctionNode::Code::RANGES) {
-      for (const Range& r : function.ranges) {
+      for (const Range& r : function.extras->ranges) {
         if (r.start < r.end && fits(r)) code.push_back(r);
       }
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "DWARF/node_pool.hpp"
+
 namespace QUOR::dwarf::detail {
 
 /// `text` up to its first NUL: what a reader of a DWARF string sees, and so all
@@ -57,9 +59,16 @@ struct VariableNode {
   enum class Location : uint8_t { NONE, ADDRESS, STACK };
   std::string name;
   Location location = Location::NONE;
-  uint64_t value = 0;  // the address, or the frame-base offset as two's complement
   bool external = false;
+  uint64_t value = 0;  // the address, or the frame-base offset as two's complement
   TypeNode* type = nullptr;
+  VariableNode* next = nullptr;  // a function's next local
+};
+
+struct ParameterNode {
+  std::string name;
+  TypeNode* type = nullptr;
+  ParameterNode* next = nullptr;  // the function's next parameter
 };
 
 struct Range {
@@ -72,19 +81,30 @@ struct LabelNode {
   std::string name;
 };
 
+/// What few functions have, kept apart so that a function's node stays small.
+struct FunctionExtras {
+  std::vector<Range> ranges;
+  std::vector<Range> blocks;
+  std::vector<LabelNode> labels;
+};
+
 struct FunctionNode {
   enum class Code : uint8_t { NONE, ADDRESS, LOW_HIGH, RANGES };
   std::string name;
+  UnitNode* unit = nullptr;
   Code code = Code::NONE;
+  bool external = false;
   uint64_t low = 0;
   uint64_t high = 0;
-  std::vector<Range> ranges;
-  bool external = false;
   TypeNode* return_type = nullptr;
-  std::vector<Field> parameters;
-  std::vector<std::unique_ptr<VariableNode>> locals;
-  std::vector<Range> blocks;
-  std::vector<LabelNode> labels;
+  NodeList<ParameterNode> parameters;      // in the unit's pool
+  NodeList<VariableNode> locals;           // in the unit's pool
+  std::unique_ptr<FunctionExtras> extras;  // ranges (Code::RANGES), blocks, labels; may be null
+
+  FunctionExtras& extra() {
+    if (!extras) extras = std::make_unique<FunctionExtras>();
+    return *extras;
+  }
 };
 
 /// What a unit holds, in the order it was created: the writer emits the unit's
@@ -98,9 +118,11 @@ struct Entry {
 struct UnitNode {
   std::string producer;
   std::string name;
-  std::deque<TypeNode> types;
-  std::deque<FunctionNode> functions;
-  std::deque<VariableNode> globals;
+  NodePool<TypeNode> types;
+  NodePool<FunctionNode> functions;
+  NodePool<VariableNode> globals;
+  NodePool<VariableNode> locals;  // of every function
+  NodePool<ParameterNode> parameters;
   std::vector<Entry> entries;
   uint64_t offset = 0;  // filled while writing
 };

@@ -8,10 +8,12 @@ namespace QUOR::dwarf::detail {
 using namespace dw;  // NOLINT: the DW_* names read best unqualified here
 
 void EntryWriter::write_function(const FunctionNode& function) {
-  const bool any_block = std::any_of(function.blocks.begin(), function.blocks.end(),
-                                     [this](const Range& r) { return addresses_.fits(r); });
-  const bool children = !function.parameters.empty() || !function.locals.empty() || any_block ||
-                        !function.labels.empty();
+  const FunctionExtras* extras = function.extras.get();
+  const bool extra_children =
+      extras != nullptr && (!extras->labels.empty() ||
+                            std::any_of(extras->blocks.begin(), extras->blocks.end(),
+                                        [this](const Range& r) { return addresses_.fits(r); }));
+  const bool children = !function.parameters.empty() || !function.locals.empty() || extra_children;
   auto die = info_.begin<TAG_subprogram>(children);
   die.name(function.name);
   if (function.external) die.flag<AT_external>();
@@ -33,11 +35,11 @@ void EntryWriter::write_function(const FunctionNode& function) {
         warn_left_out("function", function.name, "the range", Range{function.low, function.high});
       }
       break;
-    case FunctionNode::Code::RANGES:
-      for (const Range& r : function.ranges) {
+    case FunctionNode::Code::RANGES:  // set_ranges() made the extras
+      for (const Range& r : extras->ranges) {
         if (!addresses_.fits(r)) warn_left_out("function", function.name, "the range", r);
       }
-      die.sec_offset<AT_ranges>(addresses_.range_list(function.ranges));
+      die.sec_offset<AT_ranges>(addresses_.range_list(extras->ranges));
       break;
   }
   if (!function.locals.empty()) {
@@ -46,14 +48,20 @@ void EntryWriter::write_function(const FunctionNode& function) {
   info_.end(die);
   if (!children) return;
 
-  for (const Field& parameter : function.parameters) {
+  for (const ParameterNode& parameter : function.parameters) {
     auto child = info_.begin<TAG_formal_parameter>(false);
     child.name(parameter.name);
     child.type(parameter.type);
     info_.end(child);
   }
-  for (const auto& local : function.locals) write_variable(*local);
-  for (const Range& block : function.blocks) {
+  for (const VariableNode& local : function.locals) write_variable(local);
+  if (extra_children) write_blocks_and_labels(function, *extras);
+  info_.end_children();
+}
+
+void EntryWriter::write_blocks_and_labels(const FunctionNode& function,
+                                          const FunctionExtras& extras) {
+  for (const Range& block : extras.blocks) {
     if (!addresses_.fits(block)) {
       warn_left_out("function", function.name, "the lexical block", block);
       continue;
@@ -63,7 +71,7 @@ void EntryWriter::write_function(const FunctionNode& function) {
     child.address<AT_high_pc>(block.end);
     info_.end(child);
   }
-  for (const LabelNode& label : function.labels) {
+  for (const LabelNode& label : extras.labels) {
     auto child = info_.begin<TAG_label>(false);
     child.name(label.name);
     if (addresses_.fits(label.address)) {
@@ -73,7 +81,6 @@ void EntryWriter::write_function(const FunctionNode& function) {
     }
     info_.end(child);
   }
-  info_.end_children();
 }
 
 }  // namespace QUOR::dwarf::detail
