@@ -7,19 +7,28 @@
 
 namespace QUOR::dwarf::detail {
 
-std::vector<Range> AddressTables::code_ranges(const UnitNode& unit) const {
-  std::vector<Range> code;
-  code.reserve(unit.functions.size());  // most functions have one range
-  for (const FunctionNode& function : unit.functions) {
-    if (function.code == FunctionNode::Code::LOW_HIGH) {
-      const Range r{function.low, function.high};
-      if (r.start < r.end && fits(r)) code.push_back(r);
-    } else if (function.code == FunctionNode::Code::RANGES) {
-      for (const Range& r : function.extras->ranges) {
-        if (r.start < r.end && fits(r)) code.push_back(r);
+bool AddressTables::start_unit(const UnitNode& unit) {
+  code_.clear();
+  for (const FunctionNode& function : unit.functions) {  // mostly ends at the first
+    if (function.code == FunctionNode::Code::LOW_HIGH && is_code({function.low, function.high})) {
+      code_.reserve(unit.functions.size());  // most functions have one range
+      return true;
+    }
+    if (function.code == FunctionNode::Code::RANGES) {
+      const std::vector<Range>& ranges = function.extras->ranges;
+      if (std::any_of(ranges.begin(), ranges.end(),
+                      [this](const Range& r) { return is_code(r); })) {
+        code_.reserve(unit.functions.size());
+        return true;
       }
     }
   }
+  return false;
+}
+
+std::vector<Range> AddressTables::take_code() {
+  std::vector<Range> code = std::move(code_);
+  code_.clear();
   const auto by_start = [](const Range& a, const Range& b) { return a.start < b.start; };
   if (!std::is_sorted(code.begin(), code.end(), by_start)) {
     std::sort(code.begin(), code.end(), by_start);

@@ -95,6 +95,15 @@ class InfoWriter {
       attr<kAttribute, dw::FORM_sec_offset>();
       out_.u32(static_cast<uint32_t>(offset));
     }
+    /// A 4-byte section offset known only later: 0 for now, filled in with
+    /// InfoWriter::fill_in() at the .debug_info offset returned.
+    template <uint16_t kAttribute>
+    uint64_t sec_offset_filled_in_later() {
+      attr<kAttribute, dw::FORM_sec_offset>();
+      const uint64_t at = writer_.flushed_ + writer_.offset_in_buffer(out_);
+      out_.u32(0);
+      return at;
+    }
     /// DW_AT_type, unless `type` is void or unset (which DWARF writes as no type).
     void type(const TypeNode* target) {
       if (target == nullptr || target->kind == TypeKind::VOID) return;
@@ -170,6 +179,10 @@ class InfoWriter {
 
   /// Closes the children of the DIE written last with children.
   void end_children() { info_.u8(0); }
+
+  /// Writes the 4-byte `value` at `at` of .debug_info, written already (what
+  /// Die::sec_offset_filled_in_later() left); false (logged) when the output fails.
+  bool fill_in(uint64_t at, uint64_t value) { return patch(at, value); }
 
   // --- the end
 
