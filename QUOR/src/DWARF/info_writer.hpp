@@ -207,10 +207,13 @@ class InfoWriter {
     const TypeNode* target;
     uint64_t base;  // subtracted from the target's offset: the unit's, or 0
   };
+  // A slot is 12 bytes, so that the table stays in the nearest cache: the string
+  // itself is compared where it lies in .debug_str. An offset past 4 GiB is cut,
+  // but then .debug_str does not fit 32-bit DWARF and the write fails anyway.
   struct StringSlot {
-    size_t hash = 0;
-    std::string_view text;
-    uint64_t offset = 0;
+    uint32_t hash = 0;
+    uint32_t offset = 0;
+    uint32_t length_plus_1 = 0;  // 0: empty
   };
 
   /// The offset of `text` (4 bytes or more) in .debug_str, added unless the slot
