@@ -58,10 +58,13 @@ class Cursor {
       *at_++ = static_cast<uint8_t>(byte | (more ? 0x80 : 0));
     }
   }
-  /// `count` (at most 8) bytes of `text` and a NUL.
+  /// `count` (at most 3) bytes of `text` and a NUL, stored as one word.
   void short_cstring(const char* text, size_t count) {
-    for (size_t i = 0; i < count; ++i) at_[i] = static_cast<uint8_t>(text[i]);
-    at_[count] = 0;
+    uint8_t word[4] = {0, 0, 0, 0};
+    if (count > 0) word[0] = static_cast<uint8_t>(text[0]);
+    if (count > 1) word[1] = static_cast<uint8_t>(text[1]);
+    if (count > 2) word[2] = static_cast<uint8_t>(text[2]);
+    std::memcpy(at_, word, 4);
     at_ += count + 1;
   }
 

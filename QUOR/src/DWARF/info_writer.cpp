@@ -90,6 +90,7 @@ void InfoWriter::finish_die(uint64_t code) {
   for (const Fixup& fixup : pending_) {
     fixups_.push_back({flushed_ + fixup.at, fixup.target, fixup.base});
   }
+  pending_.clear();
 }
 
 bool InfoWriter::finish(std::initializer_list<uint64_t> other_sections) {

@@ -117,6 +117,7 @@ class InfoWriter {
       }
       if (target->die_offset == 0) {  // not written yet: filled in at the end
         writer_.pending_.push_back({writer_.offset_in_buffer(out_), target, base});
+        pending_ = true;
         out_.u32(0);
       } else {
         out_.u32(static_cast<uint32_t>(target->die_offset - base));
@@ -149,6 +150,7 @@ class InfoWriter {
     InfoWriter& writer_;
     Cursor out_;
     ShapeKey shape_;
+    bool pending_ = false;  // a reference to a type not written yet
   };
 
   /// The most bytes an expression's operations write (an operation and an address
@@ -168,7 +170,7 @@ class InfoWriter {
     info_.end_at(die.out_);
     const uint64_t offset = flushed_ + die_start_;
     const uint64_t code = abbreviations_.code(die.shape_.key());
-    if (code < 0x80 && pending_.empty()) {
+    if (code < 0x80 && !die.pending_) {
       info_[die_start_] = static_cast<uint8_t>(code);
     } else {
       finish_die(code);
@@ -191,6 +193,12 @@ class InfoWriter {
   /// types written after them. False (logged) on failure.
   bool finish(std::initializer_list<uint64_t> other_sections);
 
+  /// Makes room in .debug_str for `bytes` (a bound the model keeps, which shared
+  /// names make loose: past kMaxStringRoom it grows as needed instead).
+  void reserve_strings(uint64_t bytes) {
+    str_.reserve(static_cast<size_t>(bytes < kMaxStringRoom ? bytes : kMaxStringRoom));
+  }
+
   const ByteWriter& abbreviations() const { return abbreviations_.table(); }
   const ByteWriter& strings() const { return str_; }
 
@@ -201,6 +209,7 @@ class InfoWriter {
   // Names repeat (parameter names above all); remembering the last string seen in
   // each of this many slots shares most of them at a fixed cost in memory.
   static constexpr size_t kStringSlots = 4096;
+  static constexpr uint64_t kMaxStringRoom = uint64_t{256} << 20;
 
   struct Fixup {
     uint64_t at;  // where the 4-byte reference sits in .debug_info
@@ -228,7 +237,6 @@ class InfoWriter {
   Die begin_number(uint64_t tag, bool children) {
     ShapeKey shape;
     shape.begin(tag, children);
-    pending_.clear();
     die_start_ = info_.size();
     Cursor out = info_.cursor(kDieRoom);
     out.u8(0);  // the abbreviation's code, filled in by end()
@@ -257,7 +265,7 @@ class InfoWriter {
 
   Abbreviations abbreviations_;
   uint64_t die_start_ = 0;      // where the DIE being built starts in info_
-  std::vector<Fixup> pending_;  // of the DIE being built, offsets into info_
+  std::vector<Fixup> pending_;  // of the DIE being built, offsets into info_; emptied by end()
   std::vector<Fixup> fixups_;
 
   ByteWriter str_;

@@ -125,6 +125,16 @@ struct UnitNode {
   NodePool<ParameterNode> parameters;
   std::vector<Entry> entries;
   uint64_t offset = 0;  // filled while writing
+  // The bytes .debug_str takes for the names of the unit's nodes at most (names
+  // of 4 bytes or more, with their NUL): the encoder makes room for them once.
+  uint64_t name_bytes = 0;
+
+  /// What the model keeps of the name `text` of one of the unit's nodes.
+  std::string keep_name(const std::string& text) {
+    std::string kept = visible_name(text);
+    if (kept.size() >= 4) name_bytes += kept.size() + 1;
+    return kept;
+  }
 };
 
 /// What the editor copied from the binary, and everything built since.
