@@ -90,14 +90,13 @@ void AddressTables::finish() {
   if (rnglists_.size() != 0) rnglists_.patch(0, rnglists_.size() - 4, 4);
 }
 
-void warn_left_out(const char* kind, const std::string& owner, const char* what,
-                   const Range& range) {
+void warn_left_out(const char* kind, std::string_view owner, const char* what, const Range& range) {
   QUOR::detail::log_warn(
       "DWARF editor: {} '{}': {} [{:#x}, {:#x}) does not fit 32-bit addresses; it is left out",
       kind, owner, what, range.start, range.end);
 }
 
-void warn_left_out(const char* kind, const std::string& owner, const char* what, uint64_t address) {
+void warn_left_out(const char* kind, std::string_view owner, const char* what, uint64_t address) {
   QUOR::detail::log_warn(
       "DWARF editor: {} '{}': {} {:#x} does not fit 32-bit addresses; it is left out", kind, owner,
       what, address);

@@ -4,6 +4,7 @@
 // address size can hold.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DWARF/byte_writer.hpp"
@@ -63,8 +64,7 @@ class AddressTables {
 
 /// Warns that `what` of `kind` `owner` (its address, or range [start, end)) does
 /// not fit 32-bit addresses and is left out.
-void warn_left_out(const char* kind, const std::string& owner, const char* what,
-                   const Range& range);
-void warn_left_out(const char* kind, const std::string& owner, const char* what, uint64_t address);
+void warn_left_out(const char* kind, std::string_view owner, const char* what, const Range& range);
+void warn_left_out(const char* kind, std::string_view owner, const char* what, uint64_t address);
 
 }  // namespace QUOR::dwarf::detail

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DWARF/name.hpp"
 #include "DWARF/node_pool.hpp"
 
 namespace QUOR::dwarf::detail {
@@ -37,7 +38,7 @@ struct TypeNode;
 /// One enumerator (name, value), structure member (name, type, offset) or
 /// subroutine-type parameter (type).
 struct Field {
-  std::string name;
+  Name name;
   TypeNode* type = nullptr;
   int64_t value = 0;
 };
@@ -45,7 +46,7 @@ struct Field {
 struct TypeNode {
   TypeKind kind = TypeKind::GENERIC;
   UnitNode* unit = nullptr;
-  std::string name;
+  Name name;
   uint64_t size = 0;
   uint64_t count = 0;          // arrays
   uint32_t encoding = 0;       // base types: a DW_ATE_* value, 0 for none
@@ -57,7 +58,7 @@ struct TypeNode {
 
 struct VariableNode {
   enum class Location : uint8_t { NONE, ADDRESS, STACK };
-  std::string name;
+  Name name;
   Location location = Location::NONE;
   bool external = false;
   uint64_t value = 0;  // the address, or the frame-base offset as two's complement
@@ -66,7 +67,7 @@ struct VariableNode {
 };
 
 struct ParameterNode {
-  std::string name;
+  Name name;
   TypeNode* type = nullptr;
   ParameterNode* next = nullptr;  // the function's next parameter
 };
@@ -78,7 +79,7 @@ struct Range {
 
 struct LabelNode {
   uint64_t address;
-  std::string name;
+  Name name;
 };
 
 /// What few functions have, kept apart so that a function's node stays small.
@@ -90,7 +91,7 @@ struct FunctionExtras {
 
 struct FunctionNode {
   enum class Code : uint8_t { NONE, ADDRESS, LOW_HIGH, RANGES };
-  std::string name;
+  Name name;
   UnitNode* unit = nullptr;
   Code code = Code::NONE;
   bool external = false;
@@ -130,10 +131,10 @@ struct UnitNode {
   uint64_t name_bytes = 0;
 
   /// What the model keeps of the name `text` of one of the unit's nodes.
-  std::string keep_name(const std::string& text) {
-    std::string kept = visible_name(text);
+  Name keep_name(const std::string& text) {
+    const std::string_view kept = std::string_view(text).substr(0, text.find('\0'));
     if (kept.size() >= 4) name_bytes += kept.size() + 1;
-    return kept;
+    return Name(kept);
   }
 };
 

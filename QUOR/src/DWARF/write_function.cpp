@@ -15,7 +15,7 @@ void EntryWriter::write_function(const FunctionNode& function) {
                                         [this](const Range& r) { return addresses_.fits(r); }));
   const bool children = !function.parameters.empty() || !function.locals.empty() || extra_children;
   auto die = info_.begin<TAG_subprogram>(children);
-  die.name(function.name);
+  die.name(function.name.view());
   if (function.external) die.flag<AT_external>();
   die.type(function.return_type);
   switch (function.code) {
@@ -24,7 +24,7 @@ void EntryWriter::write_function(const FunctionNode& function) {
       if (addresses_.fits(function.low)) {
         die.address<AT_low_pc>(function.low);
       } else {
-        warn_left_out("function", function.name, "the address", function.low);
+        warn_left_out("function", function.name.view(), "the address", function.low);
       }
       break;
     case FunctionNode::Code::LOW_HIGH:
@@ -32,12 +32,13 @@ void EntryWriter::write_function(const FunctionNode& function) {
         die.address<AT_low_pc>(function.low);
         die.address<AT_high_pc>(function.high);
       } else {
-        warn_left_out("function", function.name, "the range", Range{function.low, function.high});
+        warn_left_out("function", function.name.view(), "the range",
+                      Range{function.low, function.high});
       }
       break;
     case FunctionNode::Code::RANGES:  // set_ranges() made the extras
       for (const Range& r : extras->ranges) {
-        if (!addresses_.fits(r)) warn_left_out("function", function.name, "the range", r);
+        if (!addresses_.fits(r)) warn_left_out("function", function.name.view(), "the range", r);
       }
       die.sec_offset<AT_ranges>(addresses_.range_list(extras->ranges));
       break;
@@ -50,7 +51,7 @@ void EntryWriter::write_function(const FunctionNode& function) {
 
   for (const ParameterNode& parameter : function.parameters) {
     auto child = info_.begin<TAG_formal_parameter>(false);
-    child.name(parameter.name);
+    child.name(parameter.name.view());
     child.type(parameter.type);
     info_.end(child);
   }
@@ -63,7 +64,7 @@ void EntryWriter::write_blocks_and_labels(const FunctionNode& function,
                                           const FunctionExtras& extras) {
   for (const Range& block : extras.blocks) {
     if (!addresses_.fits(block)) {
-      warn_left_out("function", function.name, "the lexical block", block);
+      warn_left_out("function", function.name.view(), "the lexical block", block);
       continue;
     }
     auto child = info_.begin<TAG_lexical_block>(false);
@@ -73,11 +74,11 @@ void EntryWriter::write_blocks_and_labels(const FunctionNode& function,
   }
   for (const LabelNode& label : extras.labels) {
     auto child = info_.begin<TAG_label>(false);
-    child.name(label.name);
+    child.name(label.name.view());
     if (addresses_.fits(label.address)) {
       child.address<AT_low_pc>(label.address);
     } else {
-      warn_left_out("function", function.name, "the address of a label", label.address);
+      warn_left_out("function", function.name.view(), "the address of a label", label.address);
     }
     info_.end(child);
   }

@@ -30,39 +30,39 @@ InfoWriter::Die EntryWriter::type_die(const TypeNode& type, bool children) {
     }
     case TypeKind::BASE: {
       auto die = info_.begin<TAG_base_type>(false);
-      die.name(type.name);
+      die.name(type.name.view());
       die.udata<AT_byte_size>(type.size);
       if (type.encoding != 0) die.data1<AT_encoding>(static_cast<uint8_t>(type.encoding));
       return die;
     }
     case TypeKind::ENUM: {
       auto die = info_.begin<TAG_enumeration_type>(children);
-      die.name(type.name);
+      die.name(type.name.view());
       die.udata<AT_byte_size>(type.size);
       return die;
     }
     case TypeKind::FUNCTION: {
       auto die = info_.begin<TAG_subroutine_type>(children);
-      die.name(type.name);
+      die.name(type.name.view());
       die.flag<AT_prototyped>();
       die.type(type.target);
       return die;
     }
     case TypeKind::STRUCT: {
       auto die = info_.begin(static_cast<uint16_t>(type.tag), children);
-      die.name(type.name);
+      die.name(type.name.view());
       die.udata<AT_byte_size>(type.size);
       return die;
     }
     case TypeKind::TYPEDEF: {
       auto die = info_.begin<TAG_typedef>(false);
-      die.name(type.name);
+      die.name(type.name.view());
       die.type(type.target);
       return die;
     }
     case TypeKind::ARRAY: {
       auto die = info_.begin<TAG_array_type>(true);
-      die.name(type.name);
+      die.name(type.name.view());
       die.type(type.target);
       return die;
     }
@@ -70,7 +70,7 @@ InfoWriter::Die EntryWriter::type_die(const TypeNode& type, bool children) {
     case TypeKind::VOID: break;  // VOID has no DIE: write_type() never asks
   }
   auto die = info_.begin<TAG_unspecified_type>(false);
-  die.name(type.name);
+  die.name(type.name.view());
   return die;
 }
 
@@ -89,7 +89,7 @@ void EntryWriter::write_type(TypeNode& type) {
     switch (type.kind) {
       case TypeKind::ENUM: {
         auto die = info_.begin<TAG_enumerator>(false);
-        die.name(field.name);
+        die.name(field.name.view());
         die.sdata<AT_const_value>(field.value);
         info_.end(die);
         break;
@@ -102,7 +102,7 @@ void EntryWriter::write_type(TypeNode& type) {
       }
       default: {
         auto die = info_.begin<TAG_member>(false);
-        die.name(field.name);
+        die.name(field.name.view());
         die.type(field.type);
         die.sdata<AT_data_member_location>(field.value);
         info_.end(die);

@@ -7,14 +7,14 @@ using namespace dw;  // NOLINT: the DW_* names read best unqualified here
 
 void EntryWriter::write_variable(const VariableNode& variable) {
   auto die = info_.begin<TAG_variable>(false);
-  die.name(variable.name);
+  die.name(variable.name.view());
   if (variable.external) die.flag<AT_external>();
   die.type(variable.type);
   switch (variable.location) {
     case VariableNode::Location::NONE: break;
     case VariableNode::Location::ADDRESS:
       if (!addresses_.fits(variable.value)) {
-        warn_left_out("variable", variable.name, "the address", variable.value);
+        warn_left_out("variable", variable.name.view(), "the address", variable.value);
         break;
       }
       die.expression<AT_location>([&](Cursor& ops) {

@@ -361,8 +361,8 @@ TEST(FunctionRanges, ArriveAsGivenUnchecked) {
 }
 
 // A name is what precedes its first NUL, as a reader of the string sees it: short
-// names (inline in the entry) and long ones (in .debug_str) alike, of every kind
-// that carries one.
+// names (inline in the entry) and long ones (in .debug_str, and past 15 bytes
+// held apart in the model) alike, of every kind that carries one.
 TEST(Names, EndAtTheirFirstNul) {
   if (!have(tool::llvm_dwarfdump)) GTEST_SKIP() << "needs llvm-dwarfdump";
   using namespace std::string_literals;
@@ -375,6 +375,8 @@ TEST(Names, EndAtTheirFirstNul) {
     auto int_type = unit->create_base_type("int\0x"s, 4, BaseType::ENCODING::SIGNED);
     auto function = unit->create_function("ab\0cd"s);
     function->add_parameter("long_parameter\0tail"s, *int_type);
+    function->add_parameter("a_parameter_named_at_more_length\0tail"s, *int_type);
+    function->add_parameter("fifteen_letters\0tail"s, *int_type);  // the most kept inline
     function->create_stack_variable("\0gone"s)->set_stack_offset(-8);
     function->add_label(0x10, "label\0x"s);
     unit->create_enum("e")->add_value("VALUE\0x"s, 1);
@@ -390,6 +392,9 @@ TEST(Names, EndAtTheirFirstNul) {
   EXPECT_NE(find(dies, "DW_TAG_base_type", "int"), nullptr);
   EXPECT_NE(find(dies, "DW_TAG_subprogram", "ab"), nullptr);
   EXPECT_NE(find(dies, "DW_TAG_formal_parameter", "long_parameter", "ab"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_formal_parameter", "a_parameter_named_at_more_length", "ab"),
+            nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_formal_parameter", "fifteen_letters", "ab"), nullptr);
   EXPECT_NE(find(dies, "DW_TAG_label", "label", "ab"), nullptr);
   EXPECT_NE(find(dies, "DW_TAG_enumerator", "VALUE"), nullptr);
   EXPECT_NE(find(dies, "DW_TAG_structure_type", "s"), nullptr);
