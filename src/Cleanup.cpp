@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "handle_registry.hpp"
+#include "tracked_handle.hpp"
 
 namespace quor_jni {
 
@@ -10,12 +10,10 @@ namespace {
 void* address(jlong handle) { return reinterpret_cast<void*>(static_cast<uintptr_t>(handle)); }
 }  // namespace
 
-jlong Cleanup::jni_claim(JNIEnv*, jclass, jlong handle) {
-  return static_cast<jlong>(cleanup::claim(address(handle)));
+jobject Cleanup::jni_claim(JNIEnv* env, jclass cls, jlong handle) {
+  return cleanup::claim(env, address(handle), cls);
 }
 
-void Cleanup::jni_release(JNIEnv*, jclass, jlong handle, jlong token) {
-  cleanup::release(address(handle), static_cast<uint64_t>(token));
-}
+void Cleanup::jni_release(JNIEnv*, jclass, jlong handle) { cleanup::release(address(handle)); }
 
 }  // namespace quor_jni

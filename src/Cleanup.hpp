@@ -6,18 +6,21 @@
 
 namespace quor_jni {
 
-/// quor.Cleanup: the Java side of the handles' safety net (handle_registry.hpp).
+/// quor.Cleanup: the Java side of the handles' safety net (tracked_handle.hpp).
 class Cleanup {
  public:
   static constexpr auto kClass = jni::Class{"quor/Cleanup"};
 
-  /// The token of a handle just given to a new object; 0 when it is no tracked one.
-  static jlong jni_claim(JNIEnv* env, jclass cls, jlong handle);
-  /// The Cleaner's action: frees the handle when it is still tracked under `token`.
-  static void jni_release(JNIEnv* env, jclass cls, jlong handle, jlong token);
+  /// The claim of the constructor of a new object over `handle`: what its Cleaner
+  /// action holds, the owner the object borrows from or else the class itself; null
+  /// when `handle` is not the one the bridge is giving that object.
+  static jobject jni_claim(JNIEnv* env, jclass cls, jlong handle);
+  /// The Cleaner's action: releases what destroy() did not and frees the handle.
+  static void jni_release(JNIEnv* env, jclass cls, jlong handle);
 
   static inline const auto NATIVE_METHODS =
-      natives(static_native<"claim", &jni_claim>(), static_native<"release", &jni_release>());
+      natives(static_native<"claim", "(J)Ljava/lang/Object;", &jni_claim>(),
+              static_native<"release", &jni_release>());
 };
 
 }  // namespace quor_jni

@@ -283,6 +283,16 @@ auto with_arguments(JNIEnv* env, std::tuple<P...>*, F&& f, Absent&& absent,
   return std::apply([&](auto&... a) { return f(*a...); }, converted);
 }
 
+/// Result::from(value), or Result::from(env, value) for a result made through the
+/// calling thread's environment.
+template <class Result, class T>
+typename Result::type to_result(JNIEnv* env, T&& value) {
+  if constexpr (requires { Result::from(env, std::forward<T>(value)); })
+    return Result::from(env, std::forward<T>(value));
+  else
+    return Result::from(std::forward<T>(value));
+}
+
 template <class Handle, auto kMethod, class J, class Parameters>
 struct Query;
 
@@ -294,8 +304,8 @@ struct Query<Handle, kMethod, J, std::tuple<P...>> {
     if (object == nullptr) return Result::absent();
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
-        [object](auto&... a) ->
-        typename Result::type { return Result::from(((*object).*kMethod)(a...)); },
+        [object, env](auto&... a) ->
+        typename Result::type { return to_result<Result>(env, ((*object).*kMethod)(a...)); },
         [] { return Result::absent(); }, args...);
   }
 };

@@ -7,9 +7,10 @@
 //                       while that owner lives);
 //   std::unique_ptr<T>  always owned;
 //   T*                  always borrowed.
-// A handle is allocated when native code creates the Java object and freed by
-// destroy(), which also clears `impl`, or, for an object never destroyed, by the
-// Cleaner once the object is unreachable (handle_registry.hpp): exactly once.
+// A handle is allocated, with the header that tracks it (tracked_handle.hpp), when
+// native code creates the Java object. destroy() releases what it owns and clears
+// `impl`; for an object never destroyed the Cleaner does, once the object is
+// unreachable: exactly once. The Cleaner then frees the handle itself.
 //
 // JNI<Wrapper, Holder, "impl"> reads, creates and destroys the handles of a family
 // of Java classes that share one `impl` field, declared by Wrapper's Java class:
@@ -22,11 +23,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "handle_registry.hpp"
 #include "jni/class_ref.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
 #include "logging/log.hpp"
+#include "tracked_handle.hpp"
 
 namespace quor_jni {
 
@@ -56,20 +57,24 @@ struct holder_traits<canbe_unique<T>> {
   static canbe_unique<T>* make(std::unique_ptr<U>&& owned) {
     static_assert(detail::kCanOwnAs<T, U>,
                   "an owning handle deletes through T: T needs a virtual destructor to own a U");
-    return owned ? new canbe_unique<T>{owned.release(), 1} : nullptr;
+    return owned ? make_handle(owned.release(), 1) : nullptr;
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   static canbe_unique<T>* make(U& borrowed) {
-    return new canbe_unique<T>{&borrowed, 0};
+    return make_handle(&borrowed, 0);
   }
-  static void release(canbe_unique<T>* h) {
+  static void release_contents(canbe_unique<T>& h) {
     // Records that QUOR keeps by value and does not let others destroy (PE exception
     // entries) are only ever borrowed: no handle can own one.
     if constexpr (std::is_destructible_v<T>) {
-      if (h->owning && h->ptr) delete h->ptr;  // virtual destructor: the concrete kind's runs
+      if (h.owning && h.ptr) delete h.ptr;  // virtual destructor: the concrete kind's runs
     }
-    h->ptr = nullptr;
-    delete h;
+    h.ptr = nullptr;
+  }
+
+ private:
+  static canbe_unique<T>* make_handle(T* object, uint8_t owning) {
+    return cleanup::new_handle<canbe_unique<T>, &release_contents>(object, owning);
   }
 };
 
@@ -81,9 +86,10 @@ struct holder_traits<std::unique_ptr<T>> {
   static std::unique_ptr<T>* make(std::unique_ptr<U>&& owned) {
     static_assert(detail::kCanOwnAs<T, U>,
                   "an owning handle deletes through T: T needs a virtual destructor to own a U");
-    return owned ? new std::unique_ptr<T>(std::move(owned)) : nullptr;
+    if (!owned) return nullptr;
+    return cleanup::new_handle<std::unique_ptr<T>, &release_contents>(std::move(owned));
   }
-  static void release(std::unique_ptr<T>* h) { delete h; }
+  static void release_contents(std::unique_ptr<T>& h) { h.reset(); }
 };
 
 template <class T>
@@ -92,31 +98,33 @@ struct holder_traits<T*> {
   static T* get(T* const& h) { return h; }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   static T** make(U& borrowed) {
-    return new T*(&borrowed);
+    return cleanup::new_handle<T*, &release_contents>(&borrowed);
   }
-  static void release(T** h) { delete h; }
+  static void release_contents(T*& h) { h = nullptr; }
 };
 
-/// A new object of kClass through its constructor "(J)V" with `handle`, or null with
-/// the JVM's exception pending. A handle is tracked for the Cleaner (handle_registry.hpp)
-/// with `release`, which frees it; a `borrowed` one keeps the current receiver, its
-/// owner, reachable. On null the caller still owns the handle and frees it.
+/// A new object of kClass through its constructor "(J)V" with `handle` (one of
+/// cleanup::new_handle, or null), or null with the JVM's exception pending. Its
+/// constructor claims the handle for the Cleaner (tracked_handle.hpp); a `borrowed`
+/// one keeps the current receiver, its owner, reachable. On null the handle is freed.
 template <const auto& kClass>
-jobject new_object_with_handle(void* handle, cleanup::Release release, bool borrowed) {
+jobject new_object_with_handle(void* handle, bool borrowed) {
   jclass cls = jni::ClassRef<kClass>();
   jmethodID init = cls ? jni::ConstructorId<kClass>() : nullptr;
-  if (init == nullptr) return nullptr;
-  cleanup::track(handle, release, kClass.name, borrowed ? cleanup::current_receiver() : nullptr);
-  jobject result = jni::JniEnv::GetEnv()->NewObject(
-      cls, init, static_cast<jlong>(reinterpret_cast<uintptr_t>(handle)));
-  if (result == nullptr) cleanup::forget(handle);
+  jobject result = nullptr;
+  if (init != nullptr) {
+    cleanup::track(handle, kClass.name, borrowed ? cleanup::current_receiver() : nullptr);
+    result = jni::JniEnv::GetEnv()->NewObject(
+        cls, init, static_cast<jlong>(reinterpret_cast<uintptr_t>(handle)));
+  }
+  cleanup::settle(handle, result != nullptr);
   return result;
 }
 
 /// A new object of kClass over no handle (a record the Java object holds itself).
 template <const auto& kClass>
 jobject new_object_without_handle() {
-  return new_object_with_handle<kClass>(nullptr, nullptr, false);
+  return new_object_with_handle<kClass>(nullptr, false);
 }
 
 /// The `long` field kField of kClass read as a pointer through `env`, the calling
@@ -143,25 +151,22 @@ namespace detail {
 inline std::mutex destroy_mutex;
 }  // namespace detail
 
-/// Logs "Destroying: <name>", takes the handle out of kField (leaving 0) and frees
-/// it with `release`, outside the lock. Idempotent, also under concurrency.
-template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField,
-          class Release>
-void destroy_handle(jobject object, Release&& release) {
+/// Logs "Destroying: <name>", takes the handle out of kField (leaving 0) and releases
+/// what it owns, outside the lock (tracked_handle.hpp). Idempotent, also under
+/// concurrency. `env` is the calling thread's environment.
+template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
+void destroy_handle(JNIEnv* env, jobject object) {
   logging::debug("Destroying: {}", kClass.name);
   if (object == nullptr) return;
   jfieldID field = jni::FieldId<kClass, kField>();
   if (field == nullptr) return;
-  JNIEnv* env = jni::JniEnv::GetEnv();
   Holder* handle = nullptr;
   {
     std::lock_guard<std::mutex> lock(detail::destroy_mutex);
     handle = reinterpret_cast<Holder*>(static_cast<uintptr_t>(env->GetLongField(object, field)));
     env->SetLongField(object, field, 0);
   }
-  if (handle == nullptr) return;
-  cleanup::forget(handle);  // first: the Cleaner's action must find nothing to free
-  release(handle);
+  if (handle != nullptr) cleanup::destroyed(handle);
 }
 
 template <class Wrapper, class Holder, jni::metaprogramming::StringLiteral kField>
@@ -191,21 +196,16 @@ class JNI {
     Holder* handle = traits::make(std::forward<Arg>(source));
     if (handle == nullptr) return nullptr;
     constexpr bool kBorrowed = std::is_lvalue_reference_v<Arg>;
-    jobject result = new_object_with_handle<ResultWrapper::kClass>(handle, &release, kBorrowed);
-    if (result == nullptr) traits::release(handle);  // no Java object will ever free it
-    return result;
+    return new_object_with_handle<ResultWrapper::kClass>(handle, kBorrowed);
   }
 
-  /// Frees a handle of this family (the Cleaner's way).
-  static void release(void* handle) { traits::release(static_cast<Holder*>(handle)); }
-
-  /// Frees the object's handle (and what it owns) and clears `impl`.
-  static void destroy(jobject object) {
-    destroy_handle<Holder, Wrapper::kClass, kField>(object, [](Holder* h) { traits::release(h); });
+  /// Releases what the object's handle owns and clears `impl`.
+  static void destroy(JNIEnv* env, jobject object) {
+    destroy_handle<Holder, Wrapper::kClass, kField>(env, object);
   }
 
   /// The `destroy()` native of every class of the family.
-  static void jni_destroy(JNIEnv*, jobject self) { destroy(self); }
+  static void jni_destroy(JNIEnv* env, jobject self) { destroy(env, self); }
 };
 
 /// A new Java object of W over a library object it borrows, through W::wrap(T&) when

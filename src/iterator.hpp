@@ -18,20 +18,18 @@ namespace quor_jni {
 template <class IteratorWrapper, class Range, class ElementWrapper,
           jni::metaprogramming::StringLiteral kField>
 class Iterator {
+  /// A state is a position in a list it does not own, freed with its handle.
+  static void owns_nothing(Range&) {}
+
  public:
   /// A result of this type is an object of the iterator's Java class.
   using java_type = IteratorWrapper;
 
   /// A new iterator object over `range`, before its first element.
   static jobject create(Range range) {
-    auto* state = new Range(std::move(range));
-    jobject result = new_object_with_handle<IteratorWrapper::kClass>(state, &release, true);
-    if (result == nullptr) delete state;
-    return result;
+    Range* state = cleanup::new_handle<Range, &owns_nothing>(std::move(range));
+    return new_object_with_handle<IteratorWrapper::kClass>(state, true);
   }
-
-  /// Frees an iteration state (the Cleaner's way).
-  static void release(void* state) { delete static_cast<Range*>(state); }
 
   static Range* from_jni(jobject self) {
     return read_handle<Range, IteratorWrapper::kClass, kField>(self);
@@ -52,10 +50,9 @@ class Iterator {
   }
 
   /// Frees the iteration state; the list and its elements are untouched.
-  static void destroy(jobject self) {
-    destroy_handle<Range, IteratorWrapper::kClass, kField>(self, [](Range* r) { release(r); });
+  static void jni_destroy(JNIEnv* env, jobject self) {
+    destroy_handle<Range, IteratorWrapper::kClass, kField>(env, self);
   }
-  static void jni_destroy(JNIEnv*, jobject self) { destroy(self); }
 
   /// The NATIVE_METHODS of the iterator's Java class: hasNext, next (an
   /// ElementWrapper) and destroy.

@@ -45,20 +45,12 @@ struct JNIEnum {
 
   /// A new local reference to the constant named to_string(value) (found by
   /// argument-dependent lookup in E's namespace), or null with the JVM's exception
-  /// pending.
-  static jobject from(E value) {
-    if (jobject constant = cached(value)) return jni::JniEnv::GetEnv()->NewLocalRef(constant);
+  /// pending; `env` is the calling thread's environment.
+  static jobject from(JNIEnv* env, E value) {
+    if (jobject constant = cached(value)) return env->NewLocalRef(constant);
     return look_up(value);
   }
-
-  /// The same constant, for a native to return and for nothing else: a value seen
-  /// before is answered with its constant's global reference, which the JVM takes as
-  /// a native's result like a local one, so the hot path makes no JNI call at all.
-  /// It must not be deleted, nor kept beyond the native's return.
-  static jobject result(E value) {
-    if (jobject constant = cached(value)) return constant;
-    return look_up(value);
-  }
+  static jobject from(E value) { return from(jni::JniEnv::GetEnv(), value); }
 
  private:
   // A slot is published by its key (the value, made non-zero) once its constant is
@@ -123,7 +115,7 @@ template <class E, jni::metaprogramming::StringLiteral kName>
 struct java_result<JNIEnum<E, kName>> {
   using type = jobject;
   static jobject absent() { return nullptr; }
-  static jobject from(E value) { return JNIEnum<E, kName>::result(value); }
+  static jobject from(JNIEnv* env, E value) { return JNIEnum<E, kName>::from(env, value); }
 };
 
 }  // namespace quor_jni

@@ -27,7 +27,7 @@
 #include <utility>
 
 #include "descriptor.hpp"
-#include "handle_registry.hpp"
+#include "tracked_handle.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
 #include "logging/log.hpp"

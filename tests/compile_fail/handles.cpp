@@ -16,7 +16,7 @@ struct PolymorphicKind : Polymorphic {};
 template <class Holder, class Object>
 void own() {
   using traits = quor_jni::holder_traits<Holder>;
-  traits::release(traits::make(std::make_unique<Object>()));
+  quor_jni::cleanup::destroyed(traits::make(std::make_unique<Object>()));  // as destroy() frees it
 }
 
 }  // namespace

@@ -26,24 +26,32 @@ public final class Cleanup {
 
   /**
    * Registers {@code object}, made by the bridge over {@code handle}, with the Cleaner.
-   * Does nothing for a handle the bridge did not just make for a new object.
+   * Does nothing for a handle the bridge is not giving to a new object right now.
    */
   public static void track(Object object, long handle) {
-    long token = claim(handle);
-    if (token != 0) {
-      CLEANER.register(object, new Release(handle, token));
+    Object owner = claim(handle);
+    if (owner != null) {
+      CLEANER.register(object, new Release(handle, owner));
     }
   }
 
-  /** What the Cleaner runs: holds no reference to the object, only its handle. */
-  private record Release(long handle, long token) implements Runnable {
+  /**
+   * What the Cleaner runs: holds no reference to the object, only its handle, and
+   * the object's owner (or this class, for an object that borrows nothing), which
+   * stays reachable until the object is cleaned.
+   */
+  private record Release(long handle, Object owner) implements Runnable {
     @Override
     public void run() {
-      release(handle, token);
+      release(handle);
     }
   }
 
-  private static native long claim(long handle);
+  /**
+   * The owner of the object the bridge is making over {@code handle} (this class when
+   * it borrows nothing); null, and nothing to register, for any other handle.
+   */
+  private static native Object claim(long handle);
 
-  private static native void release(long handle, long token);
+  private static native void release(long handle);
 }

@@ -20,7 +20,10 @@ import java.util.function.LongSupplier;
  * (default: the JVM's own libjvm.so). Run without -Xcheck:jni, which makes every JNI
  * call far slower. Each figure is the median of several timed rounds after a
  * warm-up that lets the JIT compile the caller. A row is one line in {@link #main}:
- * {@code row(name, call, floors...)}, set beside the sum of the floors named.
+ * {@code row(name, call, floors...)}, set beside the sum of the floors named. A row
+ * that makes and destroys objects is also set beside the same floors with each
+ * object registered with a Cleaner (the bridge's objects all are) and destroyed
+ * through its Cleanable.
  * {@code bin/quor-bench [ELF [PE]]}: without a PE file the load-configuration rows use
  * a hybrid image that quor_pe_fixtures makes, and the exception walk the mingw-w64
  * runtime's libstdc++-6.dll (thousands of x64 entries) where it is installed.
@@ -35,7 +38,9 @@ public final class Bench {
     EMPTY("empty native"),
     GETTER("getter: GetLongField + one read"),
     OPTIONAL("getter + OptionalLong.of"),
-    CREATE_DESTROY("NewObject (J)V + destroy");
+    CONSTANT("getter of a cached object: GetLongField + NewLocalRef"),
+    CREATE_DESTROY("NewObject (J)V + destroy"),
+    CREATE_CLEAN("NewObject (J)V + Cleaner.register + destroy by clean()");
 
     final String what;
 
@@ -114,12 +119,20 @@ public final class Bench {
         System.out.printf("%-66s %8.1f ns%n", t.name, t.median());
       }
     }
-    System.out.printf("%n%-66s %11s %11s %7s%n", "bridge call", "bridge", "floor", "ratio");
+    System.out.printf("%n%-66s %11s %11s %7s %14s %7s%n", "bridge call", "bridge", "floor",
+        "ratio", "Cleaner floor", "ratio");
     for (Timed t : timed) {
       if (t.floor == null) {
         double floor = Arrays.stream(t.against).mapToDouble(floors::get).sum();
-        System.out.printf("%-66s %8.1f ns %8.1f ns %6.2fx%n", t.name, t.median(), floor,
+        System.out.printf("%-66s %8.1f ns %8.1f ns %6.2fx", t.name, t.median(), floor,
             t.median() / floor);
+        if (Arrays.asList(t.against).contains(Kind.CREATE_DESTROY)) {
+          double withCleaner = Arrays.stream(t.against)
+              .map(k -> k == Kind.CREATE_DESTROY ? Kind.CREATE_CLEAN : k)
+              .mapToDouble(floors::get).sum();
+          System.out.printf(" %11.1f ns %6.2fx", withCleaner, t.median() / withCleaner);
+        }
+        System.out.println();
       }
     }
   }
@@ -180,8 +193,14 @@ public final class Bench {
     floor(Kind.EMPTY, floor::empty);
     floor(Kind.GETTER, floor::read);
     floor(Kind.OPTIONAL, () -> floor.readOptional().getAsLong());
+    floor(Kind.CONSTANT, () -> floor.readConstant().hashCode());
     floor(Kind.CREATE_DESTROY, () -> {
       Floor made = floor.make();
+      made.destroy();
+      return 1;
+    });
+    floor(Kind.CREATE_CLEAN, () -> {
+      Floor.Tracked made = floor.makeTracked();
       made.destroy();
       return 1;
     });
@@ -240,6 +259,8 @@ public final class Bench {
     quor.macho.Header header = image.getHeader();
     row("Header.getCpuSubType", header::getCpuSubType, Kind.GETTER);
     row("Header.getCpuType (by name)", () -> header.getCpuType().ordinal(), Kind.GETTER);
+    row("Header.getCpuType, beside a getter of a cached object",
+        () -> header.getCpuType().ordinal(), Kind.CONSTANT);
     row("FatBinary.iterator + next + getImageBase + 2 destroy", () -> {
       quor.macho.FatBinary.Iterator i = fat.iterator();
       quor.macho.Binary b = i.next();

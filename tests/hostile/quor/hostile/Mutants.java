@@ -65,7 +65,7 @@ public final class Mutants {
       report(exerciser.run(mutant.toString()), what);
     }
 
-    long growth = probe ? NativeMemory.settled() - before : 0;
+    long growth = probe ? NativeMemory.growthSince(before, leakBound) : 0;
     System.out.printf("%d mutants of %d files, %d calls; native heap %+d bytes%n", end - first,
         seeds.size(), exerciser.calls(), growth);
     System.out.print("accepted:\n" + exerciser.summary());

@@ -4,6 +4,9 @@ package quor.hostile;
 final class NativeMemory {
   private NativeMemory() {}
 
+  /** No wait for the Cleaner may take longer than this. */
+  private static final long DEADLINE_NANOS = 60L * 1_000_000_000L;
+
   static long settled() {
     // Objects that wrap nothing native hold no memory there; the GC runs so that
     // whatever the JVM frees with Java objects (buffers, class data) is gone too.
@@ -13,5 +16,21 @@ final class NativeMemory {
       least = Math.min(least, quor.testing.Probe.mallocInUse());
     }
     return least;
+  }
+
+  /**
+   * How far the native heap grew since {@code before}, once within {@code bound} or at
+   * the deadline. A destroyed object's handle is freed by the Cleaner, on its own
+   * thread, once the collector found the object unreachable: the collector runs until
+   * the Cleaner has caught up.
+   */
+  static long growthSince(long before, long bound) {
+    long start = System.nanoTime();
+    long growth = settled() - before;
+    while (growth > bound && System.nanoTime() - start < DEADLINE_NANOS) {
+      Thread.onSpinWait();
+      growth = Math.min(growth, settled() - before);
+    }
+    return growth;
   }
 }

@@ -88,7 +88,7 @@ public final class Stress {
       System.out.println("FAIL: the threads did not end in " + TIMEOUT_MINUTES + " minutes");
       System.exit(1);
     }
-    long growth = NativeMemory.settled() - before;
+    long growth = NativeMemory.growthSince(before, leakBound);
 
     long calls = 0;
     int faults = 0;
