@@ -49,9 +49,15 @@ std::optional<std::u16string> to_utf16(JNIEnv* env, jstring text) {
 }  // namespace
 
 std::string utf16_to_utf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  // Names are mostly ASCII: those bytes are copied in one pass, the rest (from the
+  // first other character on) encoded one by one.
+  size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+  std::string out(ascii, '\0');
+  for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+  if (ascii == text.size()) return out;
+  out.reserve(text.size() + text.size() / 2);
+  for (size_t i = ascii; i < text.size(); ++i) {
     char32_t c = text[i];
     if (is_high_surrogate(c) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -115,6 +121,16 @@ bool names_a_file(std::u16string_view path) {
 }
 
 std::optional<std::string> to_native_string(JNIEnv* env, jstring text) {
+  // A name is short: its characters are copied to the stack, not to a new string.
+  static constexpr jsize kOnStack = 128;
+  if (text == nullptr) return std::nullopt;
+  const jsize length = env->GetStringLength(text);
+  if (length <= kOnStack) {
+    jchar units[kOnStack];
+    env->GetStringRegion(text, 0, length, units);
+    return utf16_to_utf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(units), static_cast<size_t>(length)));
+  }
   std::optional<std::u16string> utf16 = to_utf16(env, text);
   if (!utf16) return std::nullopt;
   return utf16_to_utf8(*utf16);

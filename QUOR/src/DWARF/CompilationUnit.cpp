@@ -45,19 +45,20 @@ uint32_t tag_of(StructType::TYPE kind) {
 CompilationUnit::~CompilationUnit() = default;
 
 CompilationUnit& CompilationUnit::set_producer(const std::string& producer) {
-  detail::guarded("set_producer", [&] { node_->producer = producer; });
+  detail::guarded("set_producer", [&] { node_->producer = detail::visible_name(producer); });
   return *this;
 }
 
 CompilationUnit& CompilationUnit::set_name(const std::string& name) {
-  detail::guarded("set_name", [&] { node_->name = name; });
+  detail::guarded("set_name", [&] { node_->name = detail::visible_name(name); });
   return *this;
 }
 
 std::unique_ptr<Function> CompilationUnit::create_function(const std::string& name) {
   return detail::guarded("create_function", [&]() -> std::unique_ptr<Function> {
     detail::FunctionNode& function = node_->functions.emplace_back();
-    function.name = name;
+    function.name = node_->keep_name(name);
+    function.unit = node_;
     node_->entries.push_back({Entry::Kind::FUNCTION, &function});
     return detail::make_handle<Function>(model_, &function);
   });
@@ -66,7 +67,7 @@ std::unique_ptr<Function> CompilationUnit::create_function(const std::string& na
 std::unique_ptr<Variable> CompilationUnit::create_variable(const std::string& name) {
   return detail::guarded("create_variable", [&]() -> std::unique_ptr<Variable> {
     detail::VariableNode& variable = node_->globals.emplace_back();
-    variable.name = name;
+    variable.name = node_->keep_name(name);
     node_->entries.push_back({Entry::Kind::VARIABLE, &variable});
     return detail::make_handle<Variable>(model_, &variable);
   });
@@ -79,7 +80,7 @@ TypeNode& add_type(detail::UnitNode& unit, TypeKind kind, const std::string& nam
   TypeNode& type = unit.types.emplace_back();
   type.kind = kind;
   type.unit = &unit;
-  type.name = name;
+  type.name = unit.keep_name(name);
   unit.entries.push_back({Entry::Kind::TYPE, &type});
   return type;
 }

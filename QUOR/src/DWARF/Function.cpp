@@ -30,7 +30,7 @@ Function& Function::set_ranges(const std::vector<range_t>& ranges) {
     std::vector<detail::Range> copy;
     copy.reserve(ranges.size());
     for (const range_t& r : ranges) copy.push_back({r.start, r.end});
-    node_->ranges = std::move(copy);
+    node_->extra().ranges = std::move(copy);
     node_->code = Code::RANGES;
   });
   return *this;
@@ -51,31 +51,33 @@ std::unique_ptr<Function::Parameter> Function::add_parameter(const std::string& 
   detail::TypeNode* target = detail::type_in(model_, type);
   if (target == nullptr) return nullptr;
   return detail::guarded("add_parameter", [&]() -> std::unique_ptr<Parameter> {
-    node_->parameters.push_back(detail::Field{name, target, 0});
+    detail::ParameterNode& parameter = node_->unit->parameters.emplace_back();
+    parameter.name = node_->unit->keep_name(name);
+    parameter.type = target;
+    node_->parameters.append(parameter);
     return detail::make_handle<Parameter>(model_, node_);
   });
 }
 
 std::unique_ptr<Variable> Function::create_stack_variable(const std::string& name) {
   return detail::guarded("create_stack_variable", [&]() -> std::unique_ptr<Variable> {
-    auto variable = std::make_unique<detail::VariableNode>();
-    variable->name = name;
-    detail::VariableNode* raw = variable.get();
-    node_->locals.push_back(std::move(variable));
-    return detail::make_handle<Variable>(model_, raw);
+    detail::VariableNode& variable = node_->unit->locals.emplace_back();
+    variable.name = node_->unit->keep_name(name);
+    node_->locals.append(variable);
+    return detail::make_handle<Variable>(model_, &variable);
   });
 }
 
 std::unique_ptr<Function::LexicalBlock> Function::add_lexical_block(uint64_t start, uint64_t end) {
   return detail::guarded("add_lexical_block", [&]() -> std::unique_ptr<LexicalBlock> {
-    node_->blocks.push_back({start, end});
+    node_->extra().blocks.push_back({start, end});
     return detail::make_handle<LexicalBlock>(model_, node_);
   });
 }
 
 std::unique_ptr<Function::Label> Function::add_label(uint64_t address, const std::string& name) {
   return detail::guarded("add_label", [&]() -> std::unique_ptr<Label> {
-    node_->labels.push_back({address, name});
+    node_->extra().labels.push_back({address, node_->unit->keep_name(name)});
     return detail::make_handle<Label>(model_, node_);
   });
 }

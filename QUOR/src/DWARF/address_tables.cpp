@@ -7,18 +7,28 @@
 
 namespace QUOR::dwarf::detail {
 
-std::vector<Range> AddressTables::code_ranges(const UnitNode& unit) const {
-  std::vector<Range> code;
-  for (const FunctionNode& function : unit.functions) {
-    if (function.code == FunctionNode::Code::LOW_HIGH) {
-      const Range r{function.low, function.high};
-      if (r.start < r.end && fits(r)) code.push_back(r);
-    } else if (function.code == FunctionNode::Code::RANGES) {
-      for (const Range& r : function.ranges) {
-        if (r.start < r.end && fits(r)) code.push_back(r);
+bool AddressTables::start_unit(const UnitNode& unit) {
+  code_.clear();
+  for (const FunctionNode& function : unit.functions) {  // mostly ends at the first
+    if (function.code == FunctionNode::Code::LOW_HIGH && is_code({function.low, function.high})) {
+      code_.reserve(unit.functions.size());  // most functions have one range
+      return true;
+    }
+    if (function.code == FunctionNode::Code::RANGES) {
+      const std::vector<Range>& ranges = function.extras->ranges;
+      if (std::any_of(ranges.begin(), ranges.end(),
+                      [this](const Range& r) { return is_code(r); })) {
+        code_.reserve(unit.functions.size());
+        return true;
       }
     }
   }
+  return false;
+}
+
+std::vector<Range> AddressTables::take_code() {
+  std::vector<Range> code = std::move(code_);
+  code_.clear();
   const auto by_start = [](const Range& a, const Range& b) { return a.start < b.start; };
   if (!std::is_sorted(code.begin(), code.end(), by_start)) {
     std::sort(code.begin(), code.end(), by_start);
@@ -45,13 +55,15 @@ uint64_t AddressTables::range_list(const std::vector<Range>& ranges) {
     rnglists_.u32(0);  // no offset table: lists are reached by section offset
   }
   const uint64_t offset = rnglists_.size();
+  Cursor out = rnglists_.cursor(ranges.size() * (1 + 2 * size_t{asize_}) + 1 + 8);
   for (const Range& r : ranges) {
     if (!fits(r)) continue;
-    rnglists_.u8(dw::RLE_start_end);
-    rnglists_.fixed(r.start, asize_);
-    rnglists_.fixed(r.end, asize_);
+    out.u8(dw::RLE_start_end);
+    out.fixed(r.start, asize_);
+    out.fixed(r.end, asize_);
   }
-  rnglists_.u8(dw::RLE_end_of_list);
+  out.u8(dw::RLE_end_of_list);
+  rnglists_.end_at(out);
   return offset;
 }
 
@@ -63,12 +75,14 @@ void AddressTables::add_aranges(uint64_t unit_offset, const std::vector<Range>& 
   aranges_.u8(asize_);
   aranges_.u8(0);
   while ((aranges_.size() - start) % (2u * asize_)) aranges_.u8(0);
+  Cursor out = aranges_.cursor((code.size() + 1) * 2 * size_t{asize_} + 8);
   for (const Range& r : code) {
-    aranges_.fixed(r.start, asize_);
-    aranges_.fixed(r.end - r.start, asize_);
+    out.fixed(r.start, asize_);
+    out.fixed(r.end - r.start, asize_);
   }
-  aranges_.fixed(0, asize_);
-  aranges_.fixed(0, asize_);
+  out.fixed(0, asize_);
+  out.fixed(0, asize_);
+  aranges_.end_at(out);
   aranges_.patch(start, aranges_.size() - start - 4, 4);
 }
 
@@ -76,14 +90,13 @@ void AddressTables::finish() {
   if (rnglists_.size() != 0) rnglists_.patch(0, rnglists_.size() - 4, 4);
 }
 
-void warn_left_out(const char* kind, const std::string& owner, const char* what,
-                   const Range& range) {
+void warn_left_out(const char* kind, std::string_view owner, const char* what, const Range& range) {
   QUOR::detail::log_warn(
       "DWARF editor: {} '{}': {} [{:#x}, {:#x}) does not fit 32-bit addresses; it is left out",
       kind, owner, what, range.start, range.end);
 }
 
-void warn_left_out(const char* kind, const std::string& owner, const char* what, uint64_t address) {
+void warn_left_out(const char* kind, std::string_view owner, const char* what, uint64_t address) {
   QUOR::detail::log_warn(
       "DWARF editor: {} '{}': {} {:#x} does not fit 32-bit addresses; it is left out", kind, owner,
       what, address);

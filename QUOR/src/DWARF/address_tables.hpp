@@ -4,6 +4,7 @@
 // address size can hold.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DWARF/byte_writer.hpp"
@@ -22,9 +23,20 @@ class AddressTables {
   bool fits(uint64_t address) const { return asize_ == 8 || address <= UINT32_MAX; }
   bool fits(const Range& range) const { return fits(range.start) && fits(range.end); }
 
-  /// The unit's code, for its DW_AT_ranges and .debug_aranges: every non-empty
-  /// range of its functions that the target can hold, sorted and merged.
-  std::vector<Range> code_ranges(const UnitNode& unit) const;
+  /// Starts recording the code of `unit`, for its DW_AT_ranges and .debug_aranges:
+  /// every non-empty range of its functions that the target can hold. Whether it
+  /// has any (known before its functions are written: its DIE says so first).
+  bool start_unit(const UnitNode& unit);
+  /// Records the code of `function`, a function of the unit started last.
+  void add_code(const FunctionNode& function) {
+    if (function.code == FunctionNode::Code::LOW_HIGH) {
+      add_code(Range{function.low, function.high});
+    } else if (function.code == FunctionNode::Code::RANGES) {
+      for (const Range& r : function.extras->ranges) add_code(r);
+    }
+  }
+  /// The code recorded since start_unit(), sorted and merged.
+  std::vector<Range> take_code();
 
   /// Appends a list of DW_RLE_start_end records of the ranges that fit; returns
   /// its offset in .debug_rnglists.
@@ -40,14 +52,19 @@ class AddressTables {
   const ByteWriter& aranges() const { return aranges_; }
 
  private:
+  bool is_code(const Range& r) const { return r.start < r.end && fits(r); }
+  void add_code(const Range& r) {
+    if (is_code(r)) code_.push_back(r);
+  }
+
   uint8_t asize_;
+  std::vector<Range> code_;
   ByteWriter rnglists_, aranges_;
 };
 
 /// Warns that `what` of `kind` `owner` (its address, or range [start, end)) does
 /// not fit 32-bit addresses and is left out.
-void warn_left_out(const char* kind, const std::string& owner, const char* what,
-                   const Range& range);
-void warn_left_out(const char* kind, const std::string& owner, const char* what, uint64_t address);
+void warn_left_out(const char* kind, std::string_view owner, const char* what, const Range& range);
+void warn_left_out(const char* kind, std::string_view owner, const char* what, uint64_t address);
 
 }  // namespace QUOR::dwarf::detail

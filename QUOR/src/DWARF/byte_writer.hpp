@@ -23,6 +23,61 @@ void append_uleb(Bytes& out, uint64_t v) {
   } while (v);
 }
 
+/// Appends to room made beforehand: no capacity check per value. A writer makes
+/// room once for a bounded run of values (a DIE, a list of ranges) and takes a
+/// cursor; the cursor's position stays in a register where a member would be
+/// reloaded after every byte stored. fixed() stores 8 bytes whatever its width, so
+/// the room holds 8 bytes more than the values.
+class Cursor {
+ public:
+  Cursor(uint8_t* at, bool big_endian) : at_(at), big_endian_(big_endian) {}
+
+  uint8_t* at() const { return at_; }
+  bool big_endian() const { return big_endian_; }
+
+  void u8(uint8_t v) { *at_++ = v; }
+  void u32(uint32_t v) { fixed(v, 4); }
+  void fixed(uint64_t v, unsigned width) {
+    const uint64_t in_order = big_endian_ ? to_big(v << (64 - 8 * width)) : to_little(v);
+    std::memcpy(at_, &in_order, 8);
+    at_ += width;
+  }
+  void uleb(uint64_t v) {
+    while (v >= 0x80) {
+      *at_++ = static_cast<uint8_t>(v | 0x80);
+      v >>= 7;
+    }
+    *at_++ = static_cast<uint8_t>(v);
+  }
+  void sleb(int64_t v) {
+    bool more = true;
+    while (more) {
+      uint8_t byte = static_cast<uint8_t>(v & 0x7f);
+      v >>= 7;  // arithmetic shift: the sign is kept
+      more = !((v == 0 && !(byte & 0x40)) || (v == -1 && (byte & 0x40)));
+      *at_++ = static_cast<uint8_t>(byte | (more ? 0x80 : 0));
+    }
+  }
+  /// `count` (at most 3) bytes of `text` and a NUL, stored as one word.
+  void short_cstring(const char* text, size_t count) {
+    uint8_t word[4] = {0, 0, 0, 0};
+    if (count > 0) word[0] = static_cast<uint8_t>(text[0]);
+    if (count > 1) word[1] = static_cast<uint8_t>(text[1]);
+    if (count > 2) word[2] = static_cast<uint8_t>(text[2]);
+    std::memcpy(at_, word, 4);
+    at_ += count + 1;
+  }
+
+ private:
+  /// `v` as eight bytes in memory read as big- or little-endian.
+  static constexpr bool kHostIsBig = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+  static uint64_t to_big(uint64_t v) { return kHostIsBig ? v : __builtin_bswap64(v); }
+  static uint64_t to_little(uint64_t v) { return kHostIsBig ? __builtin_bswap64(v) : v; }
+
+  uint8_t* at_;
+  bool big_endian_;
+};
+
 class ByteWriter {
  public:
   using value_type = uint8_t;
@@ -35,6 +90,14 @@ class ByteWriter {
   void reserve(size_t capacity) {
     if (capacity > capacity_) grow_to(capacity);
   }
+  /// A cursor at the end with room for `room` bytes; what it appends counts once
+  /// taken back with end_at().
+  Cursor cursor(size_t room) {
+    if (capacity_ - size_ < room) grow_to(size_ + room);
+    return Cursor(data_.get() + size_, big_endian_);
+  }
+  /// Ends the bytes where `cursor` (of cursor(), within its room) stands.
+  void end_at(const Cursor& cursor) { size_ = static_cast<size_t>(cursor.at() - data_.get()); }
   /// A copy of the bytes.
   std::vector<uint8_t> to_vector() const { return {data(), data() + size_}; }
 
@@ -49,23 +112,14 @@ class ByteWriter {
   /// A value `width` bytes wide (1 to 8), the low bytes of `v`. All eight bytes are
   /// stored at once and the size moves by `width`: one store, whatever the width.
   void fixed(uint64_t v, unsigned width) {
-    if (capacity_ - size_ < 8) grow_to(size_ + 8);
-    const uint64_t in_order = big_endian_ ? to_big(v << (64 - 8 * width)) : to_little(v);
-    std::memcpy(data_.get() + size_, &in_order, 8);
-    size_ += width;
+    put<8>([&](Cursor& c) { c.fixed(v, width); });
   }
   void uleb(uint64_t v) {
     if (v < 0x80) return push_back(static_cast<uint8_t>(v));
-    append_uleb(*this, v);
+    put<10>([&](Cursor& c) { c.uleb(v); });
   }
   void sleb(int64_t v) {
-    bool more = true;
-    while (more) {
-      uint8_t byte = static_cast<uint8_t>(v & 0x7f);
-      v >>= 7;  // arithmetic shift: the sign is kept
-      more = !((v == 0 && !(byte & 0x40)) || (v == -1 && (byte & 0x40)));
-      push_back(static_cast<uint8_t>(byte | (more ? 0x80 : 0)));
-    }
+    put<10>([&](Cursor& c) { c.sleb(v); });
   }
   void cstring(std::string_view s) {
     uint8_t* out = extend(s.size() + 1);
@@ -92,10 +146,13 @@ class ByteWriter {
   }
 
  private:
-  /// `v` as eight bytes in memory read as big- or little-endian.
-  static constexpr bool kHostIsBig = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
-  static uint64_t to_big(uint64_t v) { return kHostIsBig ? v : __builtin_bswap64(v); }
-  static uint64_t to_little(uint64_t v) { return kHostIsBig ? __builtin_bswap64(v) : v; }
+  /// One value of at most kRoom bytes, appended through a cursor.
+  template <size_t kRoom, class Append>
+  void put(Append&& append) {
+    Cursor c = cursor(kRoom);
+    append(c);
+    end_at(c);
+  }
   /// Byte `i` of the `width`-byte form of `v`, in the writer's byte order.
   uint8_t byte_of(uint64_t v, unsigned i, unsigned width) const {
     return static_cast<uint8_t>(v >> (big_endian_ ? 8 * (width - 1 - i) : 8 * i));

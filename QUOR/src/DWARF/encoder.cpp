@@ -31,6 +31,9 @@ class Encoder {
 
   /// False (logged) when the output failed or the DWARF does not fit 32-bit DWARF.
   bool run() {
+    uint64_t name_bytes = 0;
+    for (const UnitNode& unit : model_.units) name_bytes += unit.name_bytes;
+    info_.reserve_strings(name_bytes);
     size_t index = 0;
     for (UnitNode& unit : model_.units) {
       write_unit(unit, index++);
@@ -57,38 +60,49 @@ class Encoder {
  private:
   void write_unit(UnitNode& unit, size_t index) {
     info_.begin_unit(unit);
-    const std::vector<Range> code = addresses_.code_ranges(unit);
+    const bool has_code = addresses_.start_unit(unit);
     const bool children = !unit.entries.empty();
-    info_.begin<TAG_compile_unit>(children);
-    info_.name<AT_producer>(unit.producer.empty() ? std::string_view("QUOR")
-                                                  : std::string_view(unit.producer));
-    info_.data2<AT_language>(LANG_C99);
+    auto die = info_.begin<TAG_compile_unit>(children);
+    die.name<AT_producer>(unit.producer.empty() ? std::string_view("QUOR")
+                                                : std::string_view(unit.producer));
+    die.data2<AT_language>(LANG_C99);
     if (unit.name.empty()) {
       generated_names_.push_back("unit" + std::to_string(index));
-      info_.name(generated_names_.back());
+      die.name(generated_names_.back());
     } else {
-      info_.name(unit.name);
+      die.name(unit.name);
     }
-    if (!code.empty()) {
-      info_.address<AT_low_pc>(0);  // the base of the unit's ranges; they are absolute
-      info_.sec_offset<AT_ranges>(addresses_.range_list(code));
+    uint64_t ranges_at = 0;
+    if (has_code) {
+      die.address<AT_low_pc>(0);  // the base of the unit's ranges; they are absolute
+      // The unit's code is gathered while its functions are written.
+      ranges_at = die.sec_offset_filled_in_later<AT_ranges>();
     }
-    info_.end();
+    info_.end(die);
 
     for (const Entry& entry : unit.entries) {
       switch (entry.kind) {
         case Entry::Kind::TYPE: entries_.write_type(*static_cast<TypeNode*>(entry.node)); break;
-        case Entry::Kind::FUNCTION:
-          entries_.write_function(*static_cast<FunctionNode*>(entry.node));
+        case Entry::Kind::FUNCTION: {
+          const FunctionNode& function = *static_cast<FunctionNode*>(entry.node);
+          addresses_.add_code(function);
+          entries_.write_function(function);
           break;
+        }
         case Entry::Kind::VARIABLE:
           entries_.write_variable(*static_cast<VariableNode*>(entry.node));
           break;
       }
     }
     if (children) info_.end_children();
-    info_.end_unit(unit);
-    if (!code.empty()) addresses_.add_aranges(unit.offset, code);
+    if (has_code) {
+      const std::vector<Range> code = addresses_.take_code();
+      info_.fill_in(ranges_at, addresses_.range_list(code));
+      info_.end_unit(unit);
+      addresses_.add_aranges(unit.offset, code);
+    } else {
+      info_.end_unit(unit);
+    }
   }
 
   Model& model_;

@@ -20,6 +20,11 @@ class EntryWriter {
   void write_variable(const VariableNode& variable);
 
  private:
+  /// The DIE of `type` (not void) with its attributes, to be ended.
+  InfoWriter::Die type_die(const TypeNode& type, bool children);
+  /// The lexical blocks and labels of `function`, children of its DIE.
+  void write_blocks_and_labels(const FunctionNode& function, const FunctionExtras& extras);
+
   InfoWriter& info_;
   AddressTables& addresses_;
 };

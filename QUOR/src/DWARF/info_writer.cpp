@@ -21,7 +21,7 @@ InfoWriter::InfoWriter(Output& out, uint64_t start, bool big_endian, uint8_t add
       abbreviations_(big_endian),
       str_(big_endian),
       strings_(kStringSlots) {
-  info_.reserve(kChunk + 4096);
+  info_.reserve(kChunk + kDieRoom);
 }
 
 void InfoWriter::begin_unit(UnitNode& unit) {
@@ -66,10 +66,15 @@ size_t hash_text(std::string_view text) {
 uint64_t InfoWriter::string_offset(std::string_view text) {
   const size_t hash = hash_text(text);
   StringSlot& slot = strings_[hash % kStringSlots];
-  if (slot.hash == hash && slot.text == text) return slot.offset;
-  slot = {hash, text, str_.size()};
+  const auto tag = static_cast<uint32_t>(hash >> 32);
+  if (slot.hash == tag && slot.length_plus_1 == text.size() + 1 &&
+      std::memcmp(str_.data() + slot.offset, text.data(), text.size()) == 0) {
+    return slot.offset;
+  }
+  const uint64_t offset = str_.size();
+  slot = {tag, static_cast<uint32_t>(offset), static_cast<uint32_t>(text.size() + 1)};
   str_.cstring(text);
-  return slot.offset;
+  return offset;
 }
 
 void InfoWriter::finish_die(uint64_t code) {
@@ -85,6 +90,7 @@ void InfoWriter::finish_die(uint64_t code) {
   for (const Fixup& fixup : pending_) {
     fixups_.push_back({flushed_ + fixup.at, fixup.target, fixup.base});
   }
+  pending_.clear();
 }
 
 bool InfoWriter::finish(std::initializer_list<uint64_t> other_sections) {

@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "DWARF/name.hpp"
+#include "DWARF/node_pool.hpp"
+
 namespace QUOR::dwarf::detail {
+
+/// `text` up to its first NUL: what a reader of a DWARF string sees, and so all
+/// that the model keeps of a name (the encoder then never looks for a NUL).
+inline std::string visible_name(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 struct UnitNode;
 
@@ -31,7 +38,7 @@ struct TypeNode;
 /// One enumerator (name, value), structure member (name, type, offset) or
 /// subroutine-type parameter (type).
 struct Field {
-  std::string name;
+  Name name;
   TypeNode* type = nullptr;
   int64_t value = 0;
 };
@@ -39,7 +46,7 @@ struct Field {
 struct TypeNode {
   TypeKind kind = TypeKind::GENERIC;
   UnitNode* unit = nullptr;
-  std::string name;
+  Name name;
   uint64_t size = 0;
   uint64_t count = 0;          // arrays
   uint32_t encoding = 0;       // base types: a DW_ATE_* value, 0 for none
@@ -51,11 +58,18 @@ struct TypeNode {
 
 struct VariableNode {
   enum class Location : uint8_t { NONE, ADDRESS, STACK };
-  std::string name;
+  Name name;
   Location location = Location::NONE;
-  uint64_t value = 0;  // the address, or the frame-base offset as two's complement
   bool external = false;
+  uint64_t value = 0;  // the address, or the frame-base offset as two's complement
   TypeNode* type = nullptr;
+  VariableNode* next = nullptr;  // a function's next local
+};
+
+struct ParameterNode {
+  Name name;
+  TypeNode* type = nullptr;
+  ParameterNode* next = nullptr;  // the function's next parameter
 };
 
 struct Range {
@@ -65,22 +79,33 @@ struct Range {
 
 struct LabelNode {
   uint64_t address;
-  std::string name;
+  Name name;
+};
+
+/// What few functions have, kept apart so that a function's node stays small.
+struct FunctionExtras {
+  std::vector<Range> ranges;
+  std::vector<Range> blocks;
+  std::vector<LabelNode> labels;
 };
 
 struct FunctionNode {
   enum class Code : uint8_t { NONE, ADDRESS, LOW_HIGH, RANGES };
-  std::string name;
+  Name name;
+  UnitNode* unit = nullptr;
   Code code = Code::NONE;
+  bool external = false;
   uint64_t low = 0;
   uint64_t high = 0;
-  std::vector<Range> ranges;
-  bool external = false;
   TypeNode* return_type = nullptr;
-  std::vector<Field> parameters;
-  std::vector<std::unique_ptr<VariableNode>> locals;
-  std::vector<Range> blocks;
-  std::vector<LabelNode> labels;
+  NodeList<ParameterNode> parameters;      // in the unit's pool
+  NodeList<VariableNode> locals;           // in the unit's pool
+  std::unique_ptr<FunctionExtras> extras;  // ranges (Code::RANGES), blocks, labels; may be null
+
+  FunctionExtras& extra() {
+    if (!extras) extras = std::make_unique<FunctionExtras>();
+    return *extras;
+  }
 };
 
 /// What a unit holds, in the order it was created: the writer emits the unit's
@@ -94,11 +119,23 @@ struct Entry {
 struct UnitNode {
   std::string producer;
   std::string name;
-  std::deque<TypeNode> types;
-  std::deque<FunctionNode> functions;
-  std::deque<VariableNode> globals;
+  NodePool<TypeNode> types;
+  NodePool<FunctionNode> functions;
+  NodePool<VariableNode> globals;
+  NodePool<VariableNode> locals;  // of every function
+  NodePool<ParameterNode> parameters;
   std::vector<Entry> entries;
   uint64_t offset = 0;  // filled while writing
+  // The bytes .debug_str takes for the names of the unit's nodes at most (names
+  // of 4 bytes or more, with their NUL): the encoder makes room for them once.
+  uint64_t name_bytes = 0;
+
+  /// What the model keeps of the name `text` of one of the unit's nodes.
+  Name keep_name(const std::string& text) {
+    const std::string_view kept = std::string_view(text).substr(0, text.find('\0'));
+    if (kept.size() >= 4) name_bytes += kept.size() + 1;
+    return Name(kept);
+  }
 };
 
 /// What the editor copied from the binary, and everything built since.

@@ -6,30 +6,30 @@ namespace QUOR::dwarf::detail {
 using namespace dw;  // NOLINT: the DW_* names read best unqualified here
 
 void EntryWriter::write_variable(const VariableNode& variable) {
-  info_.begin<TAG_variable>(false);
-  info_.name(variable.name);
-  if (variable.external) info_.flag<AT_external>();
-  info_.type(variable.type);
+  auto die = info_.begin<TAG_variable>(false);
+  die.name(variable.name.view());
+  if (variable.external) die.flag<AT_external>();
+  die.type(variable.type);
   switch (variable.location) {
     case VariableNode::Location::NONE: break;
     case VariableNode::Location::ADDRESS:
       if (!addresses_.fits(variable.value)) {
-        warn_left_out("variable", variable.name, "the address", variable.value);
+        warn_left_out("variable", variable.name.view(), "the address", variable.value);
         break;
       }
-      info_.expression<AT_location>([&](ByteWriter& ops) {
+      die.expression<AT_location>([&](Cursor& ops) {
         ops.u8(OP_addr);
         ops.fixed(variable.value, addresses_.address_size());
       });
       break;
     case VariableNode::Location::STACK:
-      info_.expression<AT_location>([&](ByteWriter& ops) {
+      die.expression<AT_location>([&](Cursor& ops) {
         ops.u8(OP_fbreg);
         ops.sleb(static_cast<int64_t>(variable.value));
       });
       break;
   }
-  info_.end();
+  info_.end(die);
 }
 
 }  // namespace QUOR::dwarf::detail

@@ -360,6 +360,51 @@ TEST(FunctionRanges, ArriveAsGivenUnchecked) {
   }
 }
 
+// A name is what precedes its first NUL, as a reader of the string sees it: short
+// names (inline in the entry) and long ones (in .debug_str, and past 15 bytes
+// held apart in the model) alike, of every kind that carries one.
+TEST(Names, EndAtTheirFirstNul) {
+  if (!have(tool::llvm_dwarfdump)) GTEST_SKIP() << "needs llvm-dwarfdump";
+  using namespace std::string_literals;
+  const std::string path = support::scratch_path("nul.dwarf");
+  {
+    auto binary = x86_64_binary();
+    auto editor = Editor::from_binary(binary);
+    auto unit = editor->create_compilation_unit();
+    unit->set_name("unit.c\0hidden"s);
+    auto int_type = unit->create_base_type("int\0x"s, 4, BaseType::ENCODING::SIGNED);
+    auto function = unit->create_function("ab\0cd"s);
+    function->add_parameter("long_parameter\0tail"s, *int_type);
+    function->add_parameter("a_parameter_named_at_more_length\0tail"s, *int_type);
+    function->add_parameter("fifteen_letters\0tail"s, *int_type);  // the most kept inline
+    function->create_stack_variable("\0gone"s)->set_stack_offset(-8);
+    function->add_label(0x10, "label\0x"s);
+    unit->create_enum("e")->add_value("VALUE\0x"s, 1);
+    unit->create_structure("s\0x"s, StructType::TYPE::STRUCT)->add_member("m\0x"s, *int_type, 0);
+    unit->create_variable("global_name\0x"s);
+    editor->write(path);
+  }
+  expect_verifies(path);
+  const support::Output dump = dwarfdump("--debug-info", path);
+  ASSERT_EQ(dump.status, 0) << dump.text;
+  std::vector<Die> dies = parse_debug_info(dump.text);
+  EXPECT_NE(find(dies, "DW_TAG_compile_unit", "unit.c"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_base_type", "int"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_subprogram", "ab"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_formal_parameter", "long_parameter", "ab"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_formal_parameter", "a_parameter_named_at_more_length", "ab"),
+            nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_formal_parameter", "fifteen_letters", "ab"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_label", "label", "ab"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_enumerator", "VALUE"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_structure_type", "s"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_member", "m", "s"), nullptr);
+  EXPECT_NE(find(dies, "DW_TAG_variable", "global_name"), nullptr);
+  const std::vector<const Die*> locals = find_all(dies, "DW_TAG_variable", "ab");
+  ASSERT_EQ(locals.size(), 1u);
+  EXPECT_EQ(value(locals[0], "DW_AT_name"), "<absent>");  // an empty name is left out
+}
+
 TEST(EditorTypes, ATypeOfAnotherEditorIsRefused) {
   auto binary = x86_64_binary();
   auto mine = Editor::from_binary(binary);
