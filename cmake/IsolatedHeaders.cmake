@@ -1,6 +1,7 @@
-# For the cross builds (Windows, portable Linux, macOS): spdlog and fmt header-only,
-# compiled into each library, and JNI's jni.h, from the build machine, through a
-# folder that holds only them (with our Windows jni_md.h, or the JDK's Unix one).
+# For the cross builds (Windows, portable Linux, macOS): spdlog header-only and fmt
+# compiled once (cmake/fmt-library.cpp), both linked into each library, and JNI's
+# jni.h, from the build machine, through a folder that holds only them (with our
+# Windows jni_md.h, or the JDK's Unix one).
 # Adding /usr/include itself would let the cross compiler see this machine's glibc.
 set(QUOR_ISOLATED_INCLUDE ${CMAKE_BINARY_DIR}/isolated-include)
 find_path(QUOR_SPDLOG_HEADERS spdlog/spdlog.h PATHS /usr/include NO_DEFAULT_PATH
@@ -20,13 +21,16 @@ file(COPY ${QUOR_SPDLOG_HEADERS}/spdlog ${QUOR_FMT_HEADERS}/fmt ${QUOR_JNI_HEADE
           ${QUOR_JNI_MD_HEADER}
      DESTINATION ${QUOR_ISOLATED_INCLUDE})
 
-add_library(quor_fmt_headers INTERFACE)
-target_include_directories(quor_fmt_headers SYSTEM INTERFACE ${QUOR_ISOLATED_INCLUDE})
-target_compile_definitions(quor_fmt_headers INTERFACE FMT_HEADER_ONLY)
-add_library(fmt::fmt ALIAS quor_fmt_headers)
+# Static and hidden: each library that links it keeps its own copy to itself.
+add_library(quor_fmt STATIC ${CMAKE_CURRENT_LIST_DIR}/fmt-library.cpp)
+target_include_directories(quor_fmt SYSTEM PUBLIC ${QUOR_ISOLATED_INCLUDE})
+set_target_properties(quor_fmt PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                          CXX_VISIBILITY_PRESET hidden
+                                          VISIBILITY_INLINES_HIDDEN ON)
+add_library(fmt::fmt ALIAS quor_fmt)
 
 add_library(quor_spdlog_headers INTERFACE)
-target_link_libraries(quor_spdlog_headers INTERFACE quor_fmt_headers)
+target_link_libraries(quor_spdlog_headers INTERFACE quor_fmt)
 target_compile_definitions(quor_spdlog_headers INTERFACE SPDLOG_FMT_EXTERNAL)
 add_library(spdlog::spdlog ALIAS quor_spdlog_headers)
 
@@ -41,4 +45,7 @@ if(QUOR_BUILD_TESTS)
     set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   endif()
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # Only the tests run it: built quickly, as QUOR/tests' code is.
+  target_compile_options(gtest PRIVATE -O1 -g0)
+  target_compile_options(gtest_main PRIVATE -O1 -g0)
 endif()

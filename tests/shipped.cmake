@@ -91,9 +91,12 @@ endif()
 # be executed, so the JVM forks and execs the programs the tests run itself; the process
 # reaper's small stack overflows under qemu, so it gets the default one. C1 alone: the
 # tests exercise the natives, not the JIT, and under emulation C2 doubles their time.
+# G_SLICE=always-malloc: qemu's own GLib (before 2.76) allocates from slices under a
+# lock that fork does not reset, so a child forked while another emulated thread
+# held it hung before its exec (seen: the JVM waiting in forkAndExec for good).
 set(aarch64_java ${CMAKE_BINARY_DIR}/bin/java-aarch64)
 file(GENERATE OUTPUT ${aarch64_java}
-  CONTENT "#!/bin/sh\nexec \"${QUOR_QEMU_AARCH64}\" -L / \"${QUOR_ARM64_JAVA}\" -XX:TieredStopAtLevel=1 -Djdk.lang.Process.launchMechanism=FORK -Djdk.lang.processReaperUseDefaultStackSize=true \"$@\"\n"
+  CONTENT "#!/bin/sh\nG_SLICE=always-malloc exec \"${QUOR_QEMU_AARCH64}\" -L / \"${QUOR_ARM64_JAVA}\" -XX:TieredStopAtLevel=1 -Djdk.lang.Process.launchMechanism=FORK -Djdk.lang.processReaperUseDefaultStackSize=true \"$@\"\n"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 quor_shipped_jvm_options(linux-aarch64 ${aarch64_java} aarch64_options)
 add_test(NAME java_aarch64_tests
@@ -118,5 +121,7 @@ add_test(NAME java_aarch64_stress
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-checked ${aarch64_hostile} quor.hostile.Stress --threads 8 --rounds 3)
 set_tests_properties(java_aarch64_tests java_aarch64_loader java_aarch64_mutants java_aarch64_stress
   PROPERTIES ENVIRONMENT "QUOR_JNI_DEBUG=" LABELS "aarch64" TIMEOUT 900)
-# QUOR's parser tests built for aarch64, each binary under qemu-aarch64.
-quor_shipped_gtests(linux-aarch64 aarch64 ${QUOR_QEMU_AARCH64} -L /)
+# QUOR's parser tests built for aarch64, each binary under qemu-aarch64 (with GLib's
+# slices off, as for the JVM above: the tests fork the tools they compare with).
+quor_shipped_gtests(linux-aarch64 aarch64 ${CMAKE_COMMAND} -E env G_SLICE=always-malloc
+                    ${QUOR_QEMU_AARCH64} -L /)

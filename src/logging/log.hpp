@@ -2,10 +2,9 @@
 // The bridge's own messages: the bottom layer, which calls no Java. They go through
 // QUOR's named logger "ghidra-quor", whose sink (sink/) hands them to Java; the level
 // is fixed once at load, and a message below it is not even formatted.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <atomic>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -30,9 +29,10 @@ void set_level(QUOR::logging::LEVEL level);
 template <class... Args>
 void log(QUOR::logging::LEVEL level, fmt::format_string<Args...> format, Args&&... args) {
   if (!enabled(level)) return;
-  fmt::basic_memory_buffer<char, 500> text;
-  fmt::format_to(std::back_inserter(text), format, std::forward<Args>(args)...);
-  QUOR::logging::named::log(kLoggerName, level, std::string(text.data(), text.size()));
+  // Through fmt/core.h alone: the formatter is compiled once, in fmt's library, and a
+  // caller instantiates only the packing of its arguments.
+  QUOR::logging::named::log(kLoggerName, level,
+                            fmt::vformat(format, fmt::make_format_args(args...)));
 }
 
 template <class... Args>

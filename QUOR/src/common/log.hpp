@@ -1,7 +1,9 @@
 #pragma once
 // QUOR's own diagnostics. They reach every logger a client installed (see
 // QUOR/logging.hpp); with none installed they go to stderr from warnings up.
-#include <fmt/format.h>
+// fmt/core.h alone: the formatter is compiled once, in fmt's library, not in every
+// file that logs.
+#include <fmt/core.h>
 
 #include <string>
 #include <utility>
