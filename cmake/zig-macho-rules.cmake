@@ -14,6 +14,9 @@ if(NOT QUOR_ZIG_RUNTIME)
             -O ReleaseFast ${_probe}/empty.cpp -femit-bin=${_probe}/probe.dylib --verbose-link
     WORKING_DIRECTORY ${_probe} ERROR_VARIABLE _link OUTPUT_VARIABLE _out RESULT_VARIABLE _status)
   string(REGEX MATCHALL "[^ \n]*/lib(compiler_rt|c\\+\\+abi|c\\+\\+)\\.a" QUOR_ZIG_RUNTIME "${_link}")
+  # With a cold cache zig also prints how it archived each runtime, so a path can
+  # come more than once.
+  list(REMOVE_DUPLICATES QUOR_ZIG_RUNTIME)
   list(LENGTH QUOR_ZIG_RUNTIME _found)
   if(NOT _status EQUAL 0 OR NOT _found EQUAL 3)
     message(FATAL_ERROR "zig did not name its C++ runtime archives: ${_link}")
