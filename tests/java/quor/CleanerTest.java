@@ -104,6 +104,30 @@ class CleanerTest {
     assertNull(ownerRef.get());
   }
 
+  @Test
+  void aBorrowedRecordKeepsWhatItCameFromAliveAndWorking() {
+    long expected;
+    try (Binary binary = Binary.parse(Files.systemElf());
+         Binary.RelocationsIterator it = binary.getRelocations()) {
+      expected = it.next().getAddress();
+    }
+    Binary owner = Binary.parse(Files.systemElf());
+    WeakReference<Binary> ownerRef = new WeakReference<>(owner);
+    Binary.RelocationsIterator it = owner.getRelocations();
+    Relocation first = it.next();
+    owner = null;
+    it = null;
+    // The relocation holds its iterator, which holds the binary: neither is cleaned.
+    for (int i = 0; i < 5; i++) {
+      System.gc();
+    }
+    assertNotNull(ownerRef.get(), "the owner of a live relocation was collected");
+    assertEquals(expected, first.getAddress());
+
+    first = null;
+    assertTrue(collectUntil(() -> ownerRef.get() == null), "the owner stayed reachable");
+  }
+
   /** Owners of a list walk it in a for-each loop; the loop's iterators and elements go to the Cleaner. */
   @Test
   void forEachLoopsWalkTheListsTheirOwnersHold() {

@@ -7,9 +7,10 @@ import java.lang.ref.Cleaner;
  * destroyed has its native object freed by a {@link Cleaner} once it is unreachable.
  * {@code destroy()} (or {@code close()}) stays the way to free it, at once and in a
  * known order; the native object is freed exactly once, by whichever comes first.
- * An object borrowed from another (a relocation from its binary) keeps its owner
- * reachable until it is freed itself, so that no owner is cleaned while something
- * borrowed from it is in use.
+ * An object borrowed from another (a relocation from its binary) owns nothing native:
+ * the bridge gives it no handle (its {@code impl} is tagged) and sets its
+ * {@code owner} field, so that no owner is cleaned while something borrowed from it is
+ * in use. It needs no Cleaner.
  *
  * <p>Only the constructors of this package's classes call it, while the bridge
  * makes the object.
@@ -24,11 +25,18 @@ public final class Cleanup {
 
   private Cleanup() {}
 
+  /** The low bit of the {@code impl} of a borrowed object, which has no handle. */
+  private static final long BORROWED = 1;
+
   /**
    * Registers {@code object}, made by the bridge over {@code handle}, with the Cleaner.
-   * Does nothing for a handle the bridge is not giving to a new object right now.
+   * Does nothing for a borrowed object, nor for a handle the bridge is not giving to a
+   * new object right now.
    */
   public static void track(Object object, long handle) {
+    if ((handle & BORROWED) != 0) {
+      return;
+    }
     Object owner = claim(handle);
     if (owner != null) {
       CLEANER.register(object, new Release(handle, owner));
