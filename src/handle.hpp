@@ -8,14 +8,14 @@
 //   T*                  always borrowed.
 // An owned object's handle is allocated, with the header that tracks it
 // (tracked_handle.hpp), when native code creates the Java object. destroy() releases
-// what it owns and clears `impl`; for an object never destroyed the Cleaner does, once
-// the object is unreachable: exactly once. The Cleaner then frees the handle itself.
+// what it owns, frees it and clears `impl`; for an object never destroyed the cleaner
+// thread does, once the object is unreachable: exactly once.
 //
 // A borrowed object has no handle: its `impl` is the address of the library object
 // with the low bit set (borrowed_impl), and its Java `owner` field holds the object it
 // was reached through, which so stays reachable while the borrower is. Nothing native
 // is allocated for it, so a borrower never destroyed leaves nothing behind and needs
-// no Cleaner: a walk over thousands of entries makes only Java objects.
+// no tracker: a walk over thousands of entries makes only Java objects.
 //
 // JNI<Wrapper, Holder, "impl"> reads, creates and destroys the handles of a family
 // of Java classes that share one `impl` field, declared by Wrapper's Java class:
@@ -125,7 +125,7 @@ struct holder_traits<T*> {
 
 /// A new object of kClass through its constructor "(J)V" with `handle` (one of
 /// cleanup::new_handle, or null), or null with the JVM's exception pending. Its
-/// constructor claims the handle for the Cleaner (tracked_handle.hpp); a `borrowed`
+/// constructor claims the handle with its tracker (tracked_handle.hpp); a `borrowed`
 /// one keeps the current receiver, its owner, reachable. On null the handle is freed.
 template <const auto& kClass>
 jobject new_object_with_handle(void* handle, bool borrowed) {
@@ -200,16 +200,17 @@ void destroy_handle(JNIEnv* env, jobject object) {
   if (object == nullptr) return;
   jfieldID field = jni::FieldId<kClass, kField>();
   if (field == nullptr) return;
-  jlong impl = 0;
+  jlong impl = env->GetLongField(object, field);
+  if (impl == 0) return;  // destroyed already
+  // A borrowed object has nothing of its own to free, so nothing for threads that
+  // destroy it at once to agree on: clearing `impl` is all.
+  if (is_borrowed_impl(impl)) return env->SetLongField(object, field, 0);
   {
     std::lock_guard<std::mutex> lock(detail::destroy_mutex);
     impl = env->GetLongField(object, field);
     env->SetLongField(object, field, 0);
   }
-  // A borrowed object has nothing of its own to free.
-  if (impl != 0 && !is_borrowed_impl(impl)) {
-    cleanup::destroyed(reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));
-  }
+  if (impl != 0) cleanup::destroyed(env, reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));
 }
 
 template <class Wrapper, class Holder, jni::metaprogramming::StringLiteral kField>

@@ -70,6 +70,23 @@ class CleanerTest {
   }
 
   @Test
+  void destroyFreesAtOnceWithoutTheCollector() {
+    try (Binary binary = Binary.parse(Files.systemElf())) {
+      Runnable batch = () -> {
+        for (int i = 0; i < 200_000; i++) {
+          binary.getRelocations().destroy();
+        }
+      };
+      batch.run(); // the JIT compiles the loop
+      long before = quor.testing.Probe.mallocInUse();
+      batch.run();
+      long growth = quor.testing.Probe.mallocInUse() - before;
+      // 200,000 iterator handles left for the collector to find would hold over 9 MB.
+      assertTrue(growth < (2L << 20), "the native heap grew by " + growth + " bytes");
+    }
+  }
+
+  @Test
   void aBorrowedIteratorKeepsItsUnreachableOwnerAliveAndWorking() {
     List<Long> expected = new ArrayList<>();
     try (Binary binary = Binary.parse(Files.systemElf());
