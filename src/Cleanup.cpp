@@ -10,10 +10,12 @@ namespace {
 void* address(jlong handle) { return reinterpret_cast<void*>(static_cast<uintptr_t>(handle)); }
 }  // namespace
 
-jobject Cleanup::jni_claim(JNIEnv* env, jclass cls, jlong handle) {
-  return cleanup::claim(env, address(handle), cls);
+void Cleanup::jni_claim(JNIEnv* env, jclass, jlong handle, jobject tracker) {
+  cleanup::claim(env, address(handle), tracker);
 }
 
-void Cleanup::jni_release(JNIEnv*, jclass, jlong handle) { cleanup::release(address(handle)); }
+void Cleanup::jni_release(JNIEnv* env, jclass, jlong handle) {
+  cleanup::release(env, address(handle));
+}
 
 }  // namespace quor_jni

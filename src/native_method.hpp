@@ -27,10 +27,10 @@
 #include <utility>
 
 #include "descriptor.hpp"
-#include "tracked_handle.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
 #include "logging/log.hpp"
+#include "tracked_handle.hpp"
 
 namespace quor_jni {
 

@@ -1,5 +1,6 @@
 #include "tracked_handle.hpp"
 
+#include "jni/class_ref.hpp"
 #include "logging/log.hpp"
 
 namespace quor_jni::cleanup {
@@ -30,6 +31,13 @@ bool claimed(void* handle) {
   return (header_of(handle)->state.load(std::memory_order_acquire) & Header::kClaimed) != 0;
 }
 
+/// Lets go of the tracker of a claimed handle: from now on it is garbage.
+void drop_tracker(JNIEnv* env, void* handle) {
+  Header* header = header_of(handle);
+  if (header->tracker != nullptr) env->DeleteGlobalRef(header->tracker);
+  header->tracker = nullptr;
+}
+
 }  // namespace
 
 void track(void* handle, const char* name, jobject owner) {
@@ -43,23 +51,33 @@ void settle(void* handle, bool made) {
   if (handle != nullptr && !made) finish(handle, !claimed(handle));
 }
 
-void destroyed(void* handle) { finish(handle, !claimed(handle)); }
-
-jobject claim(JNIEnv* env, const void* handle, jobject no_owner) {
-  if (handle == nullptr || offer.handle != handle) return nullptr;
-  const jobject owner = offer.owner != nullptr ? env->NewLocalRef(offer.owner) : no_owner;
-  if (owner == nullptr) return nullptr;  // out of memory: the object stays unclaimed
-  header_of(offer.handle)->state.fetch_or(Header::kClaimed, std::memory_order_acq_rel);
-  offer = {nullptr, nullptr};
-  return owner;
+void destroyed(JNIEnv* env, void* handle) {
+  if (claimed(handle)) drop_tracker(env, handle);
+  finish(handle, true);
 }
 
-void release(void* handle) {
+void claim(JNIEnv* env, const void* handle, jobject tracker) {
+  if (handle == nullptr || tracker == nullptr || offer.handle != handle) return;
+  if (offer.owner != nullptr) {
+    jfieldID owner = jni::FieldId<Tracker::kClass, "owner">();
+    if (owner == nullptr) return;  // its exception pending: the object stays unclaimed
+    env->SetObjectField(tracker, owner, offer.owner);
+  }
+  const jobject held = env->NewGlobalRef(tracker);
+  if (held == nullptr) return;  // out of memory: the object stays unclaimed
+  Header* header = header_of(offer.handle);
+  header->tracker = held;
+  header->state.fetch_or(Header::kClaimed, std::memory_order_acq_rel);
+  offer = {nullptr, nullptr};
+}
+
+void release(JNIEnv* env, void* handle) {
   if (handle == nullptr || !claimed(handle)) return;
   Header* header = header_of(handle);
   if ((header->state.load(std::memory_order_acquire) & Header::kReleased) == 0) {
     logging::debug("Released by the cleaner: {}", header->name);
   }
+  drop_tracker(env, handle);
   finish(handle, true);
 }
 

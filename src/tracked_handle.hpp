@@ -1,22 +1,23 @@
 #pragma once
-// The safety net behind every Java object that holds a native handle (quor.Cleanup
-// is its Java side). Every handle made for a Java object is allocated with a small
-// header in front of it, which says how to free it and which of its two parties are
-// done with it:
-//   - destroy() (destroy_handle) releases what the handle owns, at once;
-//   - the Cleaner's action, registered by the object's constructor when it claims the
-//     handle, runs once the object is unreachable: it releases what destroy() did not
-//     and then frees the handle itself.
-// So what a handle owns is released exactly once, by whichever comes first, and the
-// handle's memory is freed by its Cleaner action alone once claimed: no thread can be
-// inside destroy() of an unreachable object, so the header is there for every destroy.
-// An unclaimed handle (no Cleaner action: the constructor never asked) is freed by
-// destroy() whole. No table and no lock of its own: the state lives with the handle.
+// The safety net behind every Java object that owns a native handle (quor.Cleanup is
+// its Java side). Every handle made for a Java object is allocated with a small
+// header in front of it, which says how to free it and holds its object's tracker:
+//   - the object's constructor claims the handle with a tracker of its own, a
+//     phantom reference that the header holds (a global reference);
+//   - destroy() (destroy_handle) drops the tracker, releases what the handle owns and
+//     frees it, at once: the tracker is then garbage, which the collector never
+//     queues, so nothing is left for the cleaner thread;
+//   - a tracker still held when its object becomes unreachable is queued, and the
+//     cleaner thread releases what the handle owns and frees it.
+// No thread can be inside destroy() of an unreachable object, so the two never meet
+// over one handle: what a handle owns is released exactly once. An unclaimed handle
+// (the constructor never asked) is freed by destroy() alone. No table and no lock of
+// its own: the state lives with the handle.
 //
-// A borrowed handle keeps its owner reachable from Java: claim() gives the owner (the
-// receiver of the native that made it) to the Cleaner action, which holds it until
-// the borrowed object is cleaned, so that no owner is cleaned while something
-// borrowed from it is in use.
+// An iterator keeps its owner reachable from Java: claim() gives the owner (the
+// receiver of the native that made it) to the tracker, which holds it until the
+// iterator is destroyed or released. A borrowed object has no handle at all
+// (handle.hpp).
 #include <jni.h>
 
 #include <atomic>
@@ -25,7 +26,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "jni/class.hpp"
+
 namespace quor_jni::cleanup {
+
+/// quor.Cleanup.Tracker: the phantom reference that follows one object.
+struct Tracker {
+  static constexpr auto kClass =
+      jni::Class{"quor/Cleanup$Tracker", jni::Field{"owner", "Ljava/lang/Object;"}};
+};
 
 /// How the handles of one holder type are freed.
 struct HandleKind {
@@ -39,6 +48,7 @@ struct alignas(16) Header {
   const HandleKind* kind;
   const char* name;  // the Java class of its object, for the log
   std::atomic<uint32_t> state;
+  jobject tracker;  // a global reference once claimed
 };
 
 namespace detail {
@@ -68,9 +78,9 @@ template <class Holder, void (*kReleaseContents)(Holder&), class... Args>
 Holder* new_handle(Args&&... args) {
   static_assert(alignof(Holder) <= alignof(Header) &&
                 offsetof(detail::Block<Holder>, holder) == sizeof(Header));
-  auto* block =
-      new detail::Block<Holder>{Header{&detail::kKind<Holder, kReleaseContents>, nullptr, {0}},
-                                Holder{std::forward<Args>(args)...}};
+  auto* block = new detail::Block<Holder>{
+      Header{&detail::kKind<Holder, kReleaseContents>, nullptr, {0}, nullptr},
+      Holder{std::forward<Args>(args)...}};
   return &block->holder;
 }
 
@@ -81,20 +91,21 @@ void track(void* handle, const char* name, jobject owner);
 
 /// Ends the offer of track() once the constructor returned. When the Java object was
 /// not `made`, releases what `handle` owns and frees it, unless the constructor
-/// claimed it before failing (then its Cleaner action, if registered, frees it).
+/// claimed it before failing (then the cleaner thread frees it).
 void settle(void* handle, bool made);
 
 /// Called by destroy() once it took `handle` out of its object (exactly one caller
-/// per handle): releases what it owns and, unless a Cleaner action will, frees it.
-void destroyed(void* handle);
+/// per handle): drops its tracker, releases what it owns and frees it.
+void destroyed(JNIEnv* env, void* handle);
 
 /// The claim of the constructor of the object this thread is making over `handle`:
-/// null when `handle` is not the one just tracked (or was claimed already), else the
-/// owner as a new local reference, or `no_owner` for an object that borrows nothing.
-jobject claim(JNIEnv* env, const void* handle, jobject no_owner);
+/// holds `tracker` for it, with the owner as the tracker's `owner`. Nothing when
+/// `handle` is not the one just tracked (or was claimed already).
+void claim(JNIEnv* env, const void* handle, jobject tracker);
 
-/// The Cleaner action of a claimed handle: releases what destroy() did not, frees it.
-void release(void* handle);
+/// What the cleaner thread does for a claimed handle whose object became
+/// unreachable: drops the tracker, releases what destroy() did not, frees it.
+void release(JNIEnv* env, void* handle);
 
 namespace detail {
 // The default (dynamic) TLS model, as for the thread guard's state: the JVM loads the

@@ -13,7 +13,8 @@ namespace quor_jni::generic {
 /// binary classes (ELF, PE, Mach-O), which are its Java subclasses.
 class Binary {
  public:
-  static constexpr auto kClass = jni::Class{"quor/generic/Binary", jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/generic/Binary", jni::Field{"impl", "J"}, kOwnerField};
   using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, "impl">;
 
   static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;

@@ -13,7 +13,8 @@ namespace quor_jni::generic {
 /// borrows the relocation from its binary.
 class Relocation {
  public:
-  static constexpr auto kClass = jni::Class{"quor/generic/Relocation", jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/generic/Relocation", jni::Field{"impl", "J"}, kOwnerField};
   using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, "impl">;
 
   static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;

@@ -14,8 +14,8 @@ namespace quor_jni::macho {
 /// quor.macho.Header: the header of a Mach-O image, borrowed from its binary.
 class Header {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/macho/Header", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/macho/Header", jni::Constructor{"(J)V"},
+                                            jni::Field{"impl", "J"}, kOwnerField};
   using Handle = JNI<Header, QUOR::MachO::Header*, "impl">;
   using CpuType = JNIEnum<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
   using FileType = JNIEnum<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;

@@ -13,7 +13,8 @@ namespace quor_jni::pe {
 /// `impl` serves both forms, quor.pe.CHPEMetadataARM64 and quor.pe.CHPEMetadataX86.
 class CHPEMetadata {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadata", jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/CHPEMetadata", jni::Field{"impl", "J"}, kOwnerField};
   using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, "impl">;
 
   /// A new object of the Java class of the metadata's kind (x86 or ARM64), borrowing

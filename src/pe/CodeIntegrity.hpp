@@ -16,8 +16,8 @@ namespace quor_jni::pe {
 /// after the accessors (java_names.hpp).
 class CodeIntegrity {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/pe/CodeIntegrity", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/CodeIntegrity", jni::Constructor{"(J)V"},
+                                            jni::Field{"impl", "J"}, kOwnerField};
   using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, "impl">;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

@@ -13,7 +13,8 @@ namespace quor_jni::pe {
 /// serves every entry class (RuntimeFunctionX64, the ARM64 ones).
 class ExceptionInfo {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}, kOwnerField};
   using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, "impl">;
 
   /// A new object of the Java class of the entry's form, as the parser decided it:

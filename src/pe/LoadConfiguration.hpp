@@ -20,8 +20,8 @@ namespace quor_jni::pe {
 /// new borrowing object. Each getter's Java name is its accessor's (java_names.hpp).
 class LoadConfiguration {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/pe/LoadConfiguration", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/LoadConfiguration", jni::Constructor{"(J)V"},
+                                            jni::Field{"impl", "J"}, kOwnerField};
   using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, "impl">;
   using Library = QUOR::PE::LoadConfiguration;
 

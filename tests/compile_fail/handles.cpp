@@ -16,7 +16,8 @@ struct PolymorphicKind : Polymorphic {};
 template <class Holder, class Object>
 void own() {
   using traits = quor_jni::holder_traits<Holder>;
-  quor_jni::cleanup::destroyed(traits::make(std::make_unique<Object>()));  // as destroy() frees it
+  // as destroy() frees it (unclaimed: no tracker, so no environment is used)
+  quor_jni::cleanup::destroyed(nullptr, traits::make(std::make_unique<Object>()));
 }
 
 }  // namespace

@@ -138,6 +138,10 @@ void walk(Object* iterator, const Row& has_next, const Row& next, int depth) {
       fault("next() gave no element although hasNext() said there was one");
       return;
     }
+    const auto owner = element->references.find("owner");
+    if (owner == element->references.end() || owner->second != iterator) {
+      fault("an element does not keep the iterator it came from reachable");
+    }
     explore(element, depth + 1);
     destroy(element);
   }

@@ -3,14 +3,13 @@
 // fields, references are cells that point at them, and the two JNI function tables
 // hold what the bridge calls. This is a test tool, not a JVM: it implements only
 // the JNI functions the bridge uses (class lookup through FindClass and a class
-// loader, method and field IDs, global and local references, strings in UTF-16 and
-// modified UTF-8, the Optional factories, byte arrays, pending exceptions, thread
-// attach and detach, RegisterNatives) and the few Java methods the bridge calls.
-// Every other slot of both tables is a trap that names the slot and ends the run
-// with status 3, so a JNI call new to the bridge is seen at once. Misuse that a
-// JVM's -Xcheck:jni reports (a call with an exception pending, a deleted or foreign
-// reference, an environment of another thread) is printed as a FAULT and fails the
-// run.
+// loader, method and field IDs, long and object fields, global and local references, strings in
+// UTF-16 and modified UTF-8, the Optional factories, byte arrays, pending exceptions, thread attach
+// and detach, RegisterNatives) and the few Java methods the bridge calls. Every other slot of both
+// tables is a trap that names the slot and ends the run with status 3, so a JNI call new to the
+// bridge is seen at once. Misuse that a JVM's -Xcheck:jni reports (a call with an exception
+// pending, a deleted or foreign reference, an environment of another thread) is printed as a FAULT
+// and fails the run.
 #include <jni.h>
 
 #include <cstdint>
@@ -34,18 +33,19 @@ struct HostClass {
 /// its own members.
 struct Object {
   const HostClass* cls = nullptr;
-  int id = 0;                           // wrapper objects (with an impl), in order made
-  std::map<std::string, jlong> fields;  // long fields: impl, Range's start and end
-  std::vector<jlong> constructor_args;  // of a constructor other than (J)V
-  std::u16string text;                  // java.lang.String
-  std::vector<jbyte> bytes;             // byte[]
-  std::vector<Object*> elements;        // java.util.List
-  Object* value = nullptr;              // Optional
-  bool present = false;                 // Optional, OptionalLong, OptionalInt
-  jlong number = 0;                     // OptionalLong, OptionalInt
-  std::string constant;                 // an enum constant's name
-  int ordinal = -1;                     // an enum constant's ordinal (-1: unknown)
-  const HostClass* as_class = nullptr;  // a java.lang.Class: the class it stands for
+  int id = 0;                                 // wrapper objects (with an impl), in order made
+  std::map<std::string, jlong> fields;        // long fields: impl, Range's start and end
+  std::map<std::string, Object*> references;  // object fields: a borrower's owner
+  std::vector<jlong> constructor_args;        // of a constructor other than (J)V
+  std::u16string text;                        // java.lang.String
+  std::vector<jbyte> bytes;                   // byte[]
+  std::vector<Object*> elements;              // java.util.List
+  Object* value = nullptr;                    // Optional
+  bool present = false;                       // Optional, OptionalLong, OptionalInt
+  jlong number = 0;                           // OptionalLong, OptionalInt
+  std::string constant;                       // an enum constant's name
+  int ordinal = -1;                           // an enum constant's ordinal (-1: unknown)
+  const HostClass* as_class = nullptr;        // a java.lang.Class: the class it stands for
 };
 
 /// One row of a RegisterNatives call.

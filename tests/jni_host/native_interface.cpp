@@ -19,6 +19,7 @@ namespace {
 struct HostField {
   const HostClass* cls;
   std::string name;
+  bool reference;  // an object field, else a long one
 };
 
 std::vector<std::unique_ptr<HostField>> fields_made;
@@ -186,13 +187,15 @@ jfieldID JNICALL GetFieldID(JNIEnv* env, jclass cls, const char* name, const cha
     fault("GetFieldID: not a class, or a null name");
     return nullptr;
   }
-  // The host's objects hold long fields only, and only quor classes have fields.
-  if (std::string(signature) != "J" || c->as_class->name.rfind("quor/", 0) != 0) {
+  // The host's objects hold long and object fields, and only quor classes have fields.
+  const std::string type(signature);
+  const bool reference = type.size() > 2 && type.front() == 'L' && type.back() == ';';
+  if ((type != "J" && !reference) || c->as_class->name.rfind("quor/", 0) != 0) {
     raise(state, "java/lang/NoSuchFieldError", c->as_class->name + "." + name);
     return nullptr;
   }
   std::lock_guard<std::recursive_mutex> lock(model_mutex());
-  fields_made.push_back(std::make_unique<HostField>(HostField{c->as_class, name}));
+  fields_made.push_back(std::make_unique<HostField>(HostField{c->as_class, name, reference}));
   return reinterpret_cast<jfieldID>(fields_made.back().get());
 }
 
@@ -205,11 +208,16 @@ HostField* field_of(jfieldID id, const char* function) {
 }
 
 Object* field_holder(JNIEnv* env, jobject object, jfieldID id, const char* function,
-                     HostField** field) {
+                     HostField** field, bool reference = false) {
   checked(env, function);
   *field = field_of(id, function);
   Object* o = resolve(object, function);
   if (*field == nullptr) return nullptr;
+  if ((*field)->reference != reference) {
+    fault(std::string(function) + ": field " + (*field)->cls->name + "." + (*field)->name +
+          " is of another type");
+    return nullptr;
+  }
   if (o == nullptr || !is_instance(o, (*field)->cls)) {
     fault(std::string(function) + ": field " + (*field)->cls->name + "." + (*field)->name +
           " of a " + describe_value(o));
@@ -230,6 +238,12 @@ void JNICALL SetLongField(JNIEnv* env, jobject object, jfieldID id, jlong value)
   HostField* field = nullptr;
   Object* o = field_holder(env, object, id, "SetLongField", &field);
   if (o != nullptr) o->fields[field->name] = value;
+}
+
+void JNICALL SetObjectField(JNIEnv* env, jobject object, jfieldID id, jobject value) {
+  HostField* field = nullptr;
+  Object* o = field_holder(env, object, id, "SetObjectField", &field, true);
+  if (o != nullptr) o->references[field->name] = resolve(value, "SetObjectField");
 }
 
 Object* string_of(JNIEnv* env, jstring text, const char* function) {
@@ -439,6 +453,7 @@ JNINativeInterface_ make_native_table() {
   table.GetFieldID = &GetFieldID;
   table.GetLongField = &GetLongField;
   table.SetLongField = &SetLongField;
+  table.SetObjectField = &SetObjectField;
   table.NewString = &NewString;
   table.NewStringUTF = &NewStringUTF;
   table.GetStringLength = &GetStringLength;

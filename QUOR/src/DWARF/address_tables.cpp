@@ -4,23 +4,22 @@
 
 #include "DWARF/constants.hpp"
 #include "common/log.hpp"
+#include "common/memory_advice.hpp"
 
 namespace QUOR::dwarf::detail {
 
 bool AddressTables::start_unit(const UnitNode& unit) {
   code_.clear();
   for (const FunctionNode& function : unit.functions) {  // mostly ends at the first
-    if (function.code == FunctionNode::Code::LOW_HIGH && is_code({function.low, function.high})) {
+    const bool has_code =
+        (function.code == FunctionNode::Code::LOW_HIGH && is_code({function.low, function.high})) ||
+        (function.code == FunctionNode::Code::RANGES &&
+         std::any_of(function.extras->ranges.begin(), function.extras->ranges.end(),
+                     [this](const Range& r) { return is_code(r); }));
+    if (has_code) {
       code_.reserve(unit.functions.size());  // most functions have one range
+      QUOR::detail::memory::prefer_huge_pages(code_.data(), code_.capacity() * sizeof(Range));
       return true;
-    }
-    if (function.code == FunctionNode::Code::RANGES) {
-      const std::vector<Range>& ranges = function.extras->ranges;
-      if (std::any_of(ranges.begin(), ranges.end(),
-                      [this](const Range& r) { return is_code(r); })) {
-        code_.reserve(unit.functions.size());
-        return true;
-      }
     }
   }
   return false;

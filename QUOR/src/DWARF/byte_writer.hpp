@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/memory_advice.hpp"
+
 namespace QUOR::dwarf::detail {
 
 /// Appends `v` as ULEB128 to any container of bytes (a buffer, a DIE's shape).
@@ -183,6 +185,7 @@ class ByteWriter {
     size_t capacity = capacity_ < 64 ? 64 : capacity_;
     while (capacity < needed) capacity *= 2;
     std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);
+    QUOR::detail::memory::prefer_huge_pages(bigger.get(), capacity);
     if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
     data_ = std::move(bigger);
     capacity_ = capacity;

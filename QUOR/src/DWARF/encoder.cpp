@@ -122,6 +122,12 @@ std::optional<uint64_t> write_debug_file(Model& model, Output& out) {
   const ElfTarget target{model.machine, model.is_64, model.big_endian};
   const uint64_t info_start = elf_header_size(target);
   Encoder encoder(model, out, info_start);
+  // Declared after the encoder, so run first on every return: the output may still
+  // read the encoder's buffers.
+  struct Settle {
+    Output& out;
+    ~Settle() { out.settle(); }
+  } settle{out};
   if (!encoder.run()) return std::nullopt;
 
   // .debug_info is in place; the other sections follow it.
@@ -132,7 +138,7 @@ std::optional<uint64_t> write_debug_file(Model& model, Output& out) {
       placed.push_back({name, info_start, encoder.info_size()});
       continue;
     }
-    if (!out.write_at(end, bytes->data(), bytes->size())) return std::nullopt;
+    if (!out.lend_at(end, bytes->data(), bytes->size())) return std::nullopt;
     placed.push_back({name, end, bytes->size()});
     end += bytes->size();
   }
@@ -144,7 +150,7 @@ std::optional<uint64_t> write_debug_file(Model& model, Output& out) {
   }
   const std::vector<uint8_t> header = elf_header(target, trailer);
   if (!out.write_at(end, trailer.bytes.data(), trailer.bytes.size()) ||
-      !out.write_at(0, header.data(), header.size())) {
+      !out.write_at(0, header.data(), header.size()) || !out.settle()) {
     return std::nullopt;
   }
   return total;

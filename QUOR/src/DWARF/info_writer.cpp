@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "common/log.hpp"
 
@@ -18,10 +19,12 @@ InfoWriter::InfoWriter(Output& out, uint64_t start, bool big_endian, uint8_t add
       big_endian_(big_endian),
       asize_(address_size),
       info_(big_endian),
+      lent_(big_endian),
       abbreviations_(big_endian),
       str_(big_endian),
       strings_(kStringSlots) {
   info_.reserve(kChunk + kDieRoom);
+  lent_.reserve(kChunk + kDieRoom);
 }
 
 void InfoWriter::begin_unit(UnitNode& unit) {
@@ -115,11 +118,12 @@ bool InfoWriter::flush() {
   if (!failed_ && info_.size() != 0) {
     if (size() > kMax32) {
       too_big(size());
-    } else if (!out_.write_at(start_ + flushed_, info_.data(), info_.size())) {
+    } else if (!out_.settle() || !out_.lend_at(start_ + flushed_, info_.data(), info_.size())) {
       failed_ = true;
     }
   }
   flushed_ += info_.size();
+  std::swap(info_, lent_);
   info_.clear();
   return !failed_;
 }

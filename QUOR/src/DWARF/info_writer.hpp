@@ -248,7 +248,8 @@ class InfoWriter {
   }
   /// end() for a code of more than one byte, or a DIE with references to fill in.
   void finish_die(uint64_t code);
-  /// Hands the buffered part of .debug_info to the output.
+  /// Lends the buffered part of .debug_info to the output, and goes on in the
+  /// buffer lent before, once the output is done with it.
   bool flush();
   /// Overwrites the 4 bytes at `at` of .debug_info, in the buffer or in the output.
   bool patch(uint64_t at, uint64_t value);
@@ -259,6 +260,7 @@ class InfoWriter {
   const bool big_endian_;
   const uint8_t asize_;
   ByteWriter info_;
+  ByteWriter lent_;       // the part flushed last, which the output may still read
   uint64_t flushed_ = 0;  // bytes of .debug_info already in the output
   bool failed_ = false;
   const UnitNode* unit_ = nullptr;

@@ -1,14 +1,17 @@
 // write() replaces its target atomically: a failure (folder missing, no permission)
 // is logged as an error, leaves no file behind and keeps the old target intact.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "DWARF/fake_binary.hpp"
 #include "DWARF/write_fixture.hpp"
 #include "QUOR/DWARF.hpp"
 #include "common/case_name.hpp"
@@ -140,6 +143,38 @@ INSTANTIATE_TEST_SUITE_P(Failures, WriteFailure,
                          testing::Values(Failure{"missing_folder", false},
                                          Failure{"read_only_folder", true}),
                          quor_test::support::CaseName());
+
+// A write that fails once the file is under way (at the file-size limit, past its
+// first pieces) logs why, returns false, and leaves the old target and no temporary.
+// In a child process, which alone takes the limit.
+TEST(Write, AFailureMidwayLogsAndLeavesTheOldTargetAlone) {
+  const fs::path dir = empty_folder("write-midway");
+  const fs::path target = dir / "out.dwarf";
+  std::ofstream(target, std::ios::binary) << "old contents";
+  auto binary = quor_test::x86_64_binary();
+  auto editor = Editor::from_binary(binary);
+  auto unit = editor->create_compilation_unit();
+  for (uint64_t i = 0; i < 100000; ++i) {  // about 3.5 MB of .debug_info
+    unit->create_function("function_" + std::to_string(i))
+        ->set_low_high(0x10000 + 0x40 * i, 0x10030 + 0x40 * i);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    LogCapture log;
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit limit{rlim_t{2} << 20, rlim_t{2} << 20};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    const bool written = editor->write(target.string());
+    const bool logged = log.text().find("error|DWARF editor: cannot write") != std::string::npos;
+    ::_exit(!written && logged ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no file-size limit; 1: the write did not fail as logged";
+  EXPECT_EQ(listing(dir), std::vector<std::string>{"out.dwarf"});
+  EXPECT_TRUE(contents(target) == "old contents") << "the target was replaced";  // megabytes
+}
 
 TEST(Write, ReplacesAnExistingTargetWholeAndLeavesNoTemporary) {
   const fs::path dir = empty_folder("write-replace");

@@ -70,6 +70,23 @@ class CleanerTest {
   }
 
   @Test
+  void destroyFreesAtOnceWithoutTheCollector() {
+    try (Binary binary = Binary.parse(Files.systemElf())) {
+      Runnable batch = () -> {
+        for (int i = 0; i < 200_000; i++) {
+          binary.getRelocations().destroy();
+        }
+      };
+      batch.run(); // the JIT compiles the loop
+      long before = quor.testing.Probe.mallocInUse();
+      batch.run();
+      long growth = quor.testing.Probe.mallocInUse() - before;
+      // 200,000 iterator handles left for the collector to find would hold over 9 MB.
+      assertTrue(growth < (2L << 20), "the native heap grew by " + growth + " bytes");
+    }
+  }
+
+  @Test
   void aBorrowedIteratorKeepsItsUnreachableOwnerAliveAndWorking() {
     List<Long> expected = new ArrayList<>();
     try (Binary binary = Binary.parse(Files.systemElf());
@@ -102,6 +119,30 @@ class CleanerTest {
     it = null;
     assertTrue(collectUntil(() -> ownerRef.get() == null), "the owner stayed reachable");
     assertNull(ownerRef.get());
+  }
+
+  @Test
+  void aBorrowedRecordKeepsWhatItCameFromAliveAndWorking() {
+    long expected;
+    try (Binary binary = Binary.parse(Files.systemElf());
+         Binary.RelocationsIterator it = binary.getRelocations()) {
+      expected = it.next().getAddress();
+    }
+    Binary owner = Binary.parse(Files.systemElf());
+    WeakReference<Binary> ownerRef = new WeakReference<>(owner);
+    Binary.RelocationsIterator it = owner.getRelocations();
+    Relocation first = it.next();
+    owner = null;
+    it = null;
+    // The relocation holds its iterator, which holds the binary: neither is cleaned.
+    for (int i = 0; i < 5; i++) {
+      System.gc();
+    }
+    assertNotNull(ownerRef.get(), "the owner of a live relocation was collected");
+    assertEquals(expected, first.getAddress());
+
+    first = null;
+    assertTrue(collectUntil(() -> ownerRef.get() == null), "the owner stayed reachable");
   }
 
   /** Owners of a list walk it in a for-each loop; the loop's iterators and elements go to the Cleaner. */

@@ -22,8 +22,9 @@ import java.util.function.LongSupplier;
  * warm-up that lets the JIT compile the caller. A row is one line in {@link #main}:
  * {@code row(name, call, floors...)}, set beside the sum of the floors named. A row
  * that makes and destroys objects is also set beside the same floors with each
- * object registered with a Cleaner (the bridge's objects all are) and destroyed
- * through its Cleanable.
+ * object registered with a Cleaner and destroyed through its Cleanable: what the
+ * plainest safety net for an owning object costs (the bridge's own trackers, and
+ * borrowed objects, which need none, cost less).
  * {@code bin/quor-bench [ELF [PE]]}: without a PE file the load-configuration rows use
  * a hybrid image that quor_pe_fixtures makes, and the exception walk the mingw-w64
  * runtime's libstdc++-6.dll (thousands of x64 entries) where it is installed.

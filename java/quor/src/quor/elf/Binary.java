@@ -18,8 +18,8 @@ public final class Binary extends quor.generic.Binary {
 
   /**
    * The relocations for a for-each loop: each loop walks a new
-   * {@link #getRelocations()} iterator. What the loop does not close, the Cleaner
-   * frees once it is unreachable.
+   * {@link #getRelocations()} iterator. What the loop does not close, the cleaner
+   * thread frees once it is unreachable.
    */
   public Iterable<Relocation> relocations() {
     return this::getRelocations;

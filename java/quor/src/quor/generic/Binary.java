@@ -15,9 +15,9 @@ import java.util.OptionalLong;
  *   <li>{@code destroy()} and {@code close()} may be called any number of times, also by
  *       several threads at once: the native object is freed exactly once, and afterwards
  *       every method answers its default (0, false, null or an empty optional).
- *   <li>An object never destroyed is freed by a {@link java.lang.ref.Cleaner} once it is
- *       unreachable ({@link quor.Cleanup}), and a borrowed object keeps its owner
- *       reachable while it lives; {@code destroy()} frees at once, and stays the way to.
+ *   <li>An object never destroyed is freed by the cleaner thread once it is unreachable
+ *       ({@link quor.Cleanup}), and a borrowed object keeps its owner reachable while it
+ *       lives; {@code destroy()} frees at once, and stays the way to.
  *   <li>Outside the contract, with undefined results up to a crash of the JVM: a method
  *       running on one thread while another thread destroys the same object, and any
  *       use of a borrowed object (a relocation, an iterator) after its owner was
@@ -32,6 +32,10 @@ public abstract class Binary implements AutoCloseable {
 
   /** Address of the native handle; 0 once destroyed. */
   protected long impl;
+
+  /** What a borrowed object was reached through, set by the bridge: reachable while it is. */
+  @SuppressWarnings("unused")
+  private Object owner;
 
   protected Binary(long impl) {
     this.impl = impl;

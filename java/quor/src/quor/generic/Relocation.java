@@ -13,6 +13,10 @@ public abstract class Relocation implements AutoCloseable {
   /** Address of the native handle; 0 once destroyed. */
   protected long impl;
 
+  /** What a borrowed object was reached through, set by the bridge: reachable while it is. */
+  @SuppressWarnings("unused")
+  private Object owner;
+
   protected Relocation(long impl) {
     this.impl = impl;
     quor.Cleanup.track(this, impl);

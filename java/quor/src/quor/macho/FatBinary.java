@@ -24,7 +24,7 @@ public final class FatBinary implements AutoCloseable, Iterable<Binary> {
   /**
    * A new iterator over the images, from the first; null once destroyed. Every
    * call starts an independent one, to destroy on its own; a for-each loop over the
-   * fat binary leaves it, and the images it yields, to the Cleaner.
+   * fat binary leaves it, and the images it yields, to the cleaner thread.
    */
   @Override
   public native Iterator iterator();

@@ -13,6 +13,10 @@ public final class Header implements AutoCloseable {
   /** Address of the native handle; 0 once destroyed. */
   private long impl;
 
+  /** What a borrowed object was reached through, set by the bridge: reachable while it is. */
+  @SuppressWarnings("unused")
+  private Object owner;
+
   private Header(long impl) {
     this.impl = impl;
     quor.Cleanup.track(this, impl);

@@ -39,7 +39,7 @@ public final class Binary extends quor.generic.Binary {
   /**
    * The exception entries for a for-each loop: each loop walks a new
    * {@link #getExceptions()} iterator. Entries no class fits come as null. What the
-   * loop does not close, the Cleaner frees once it is unreachable.
+   * loop does not close, the cleaner thread frees once it is unreachable.
    */
   public Iterable<ExceptionInfo> exceptions() {
     return this::getExceptions;

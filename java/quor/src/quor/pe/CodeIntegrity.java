@@ -12,6 +12,10 @@ public final class CodeIntegrity implements AutoCloseable {
 
   private long impl;
 
+  /** What a borrowed object was reached through, set by the bridge: reachable while it is. */
+  @SuppressWarnings("unused")
+  private Object owner;
+
   private CodeIntegrity(long impl) {
     this.impl = impl;
     quor.Cleanup.track(this, impl);

@@ -8,6 +8,10 @@ public final class DataDirectory implements AutoCloseable {
 
   private long impl;
 
+  /** What a borrowed object was reached through, set by the bridge: reachable while it is. */
+  @SuppressWarnings("unused")
+  private Object owner;
+
   private DataDirectory(long impl) {
     this.impl = impl;
     quor.Cleanup.track(this, impl);

@@ -20,6 +20,10 @@ public final class LoadConfiguration implements AutoCloseable {
 
   private long impl;
 
+  /** What a borrowed object was reached through, set by the bridge: reachable while it is. */
+  @SuppressWarnings("unused")
+  private Object owner;
+
   private LoadConfiguration(long impl) {
     this.impl = impl;
     quor.Cleanup.track(this, impl);
