@@ -4,7 +4,7 @@
 
 #include "DWARF/constants.hpp"
 #include "common/log.hpp"
-#include "common/memory_advice.hpp"
+#include "common/bulk_memory.hpp"
 
 namespace QUOR::dwarf::detail {
 

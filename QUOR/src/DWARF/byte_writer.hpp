@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/memory_advice.hpp"
+#include "common/bulk_memory.hpp"
 
 namespace QUOR::dwarf::detail {
 
@@ -184,15 +184,14 @@ class ByteWriter {
   void grow_to(size_t needed) {
     size_t capacity = capacity_ < 64 ? 64 : capacity_;
     while (capacity < needed) capacity *= 2;
-    std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);
-    QUOR::detail::memory::prefer_huge_pages(bigger.get(), capacity);
+    QUOR::detail::memory::BulkBuffer bigger = QUOR::detail::memory::allocate_bulk(capacity);
     if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
     data_ = std::move(bigger);
     capacity_ = capacity;
   }
 
   bool big_endian_;
-  std::unique_ptr<uint8_t[]> data_;
+  QUOR::detail::memory::BulkBuffer data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
