@@ -192,8 +192,9 @@ inline std::mutex destroy_mutex;
 }  // namespace detail
 
 /// Logs "Destroying: <name>", takes the handle out of kField (leaving 0) and releases
-/// what it owns (nothing for a borrowed object), outside the lock (tracked_handle.hpp). Idempotent,
-/// also under concurrency. `env` is the calling thread's environment.
+/// what it owns, outside the lock (tracked_handle.hpp); a borrowed object's `impl` is
+/// only cleared. Idempotent, also under concurrency. `env` is the calling thread's
+/// environment.
 template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
 void destroy_handle(JNIEnv* env, jobject object) {
   logging::debug("Destroying: {}", kClass.name);
