@@ -97,6 +97,26 @@ class LoaderUsersTest {
   }
 
   /**
+   * A cache reached through a folder of root's inside a sticky folder (a clone that
+   * root made under /tmp): no one else can rename or remove root's entry there, so the
+   * cache is used.
+   */
+  @Test
+  void aCacheBelowRootsFolderInAStickyFolderIsUsed() throws Exception {
+    Accounts.assumeSwitchable();
+    int id = Accounts.unused(1)[0];
+    Accounts.assumeReadableBy(id, needed());
+    Path base = Files.workOpenToAll("below-roots-folder").toRealPath();
+    Path tmp = sticky(base.resolve("tmp"));
+    Path roots = folder(tmp.resolve("roots"), 0, 0, "rwxr-xr-x");
+    Path mine = folder(roots.resolve("mine"), id, id, "rwx------");
+    FreshJvm.Run run = jvmOf(id, id, mine, tmp).cache(mine.resolve("cache")).run();
+    assertParsedElf(run);
+    assertFalse(run.err().contains("cannot be used"), run.err());
+    assertEquals(id, Accounts.uidOf(LoaderTest.extracted(mine.resolve("cache"))));
+  }
+
+  /**
    * The user's cache lies in a folder that the user's group can write; another member of
    * the group swaps the cache folder with one of their own, holding their library under
    * the same names, as fast as renameat2 allows, while fresh JVMs of the user load the

@@ -310,7 +310,8 @@ final class NativeCache {
     for (Path name : real) {
       Path child = folder.resolve(name.toString());
       Unix childAttributes = unix(child);
-      checkHolder(folder, attributes, childAttributes.uid() == uid());
+      int entryOwner = childAttributes.uid();
+      checkHolder(folder, attributes, entryOwner == uid() || entryOwner == ROOT);
       folder = child;
       attributes = childAttributes;
     }
@@ -319,19 +320,20 @@ final class NativeCache {
   /**
    * Refuses a folder on the path unless it is root's or the user's and no one else can
    * change what it holds; a sticky folder lets others rename only their own entries,
-   * so it passes when the entry on the path is the user's.
+   * so it passes when the entry on the path is the user's or root's.
    */
-  private void checkHolder(Path folder, Unix attributes, boolean entryIsTheUsers)
+  private void checkHolder(Path folder, Unix attributes, boolean entryIsSafe)
       throws IOException {
     if (attributes.uid() != ROOT && attributes.uid() != uid()) {
       throw new IOException(folder + " belongs to uid " + attributes.uid()
           + ", neither to root nor to this user (uid " + uid() + ")");
     }
     if ((attributes.mode() & WRITABLE_BY_OTHERS) != 0
-        && ((attributes.mode() & STICKY) == 0 || !entryIsTheUsers)) {
+        && ((attributes.mode() & STICKY) == 0 || !entryIsSafe)) {
       throw new IOException(folder + " is writable by others (mode " + attributes.octalMode()
-          + ((attributes.mode() & STICKY) != 0 ? ") and its entry on the path is not this user's"
-                                              : ")"));
+          + ((attributes.mode() & STICKY) != 0
+                  ? ") and its entry on the path is neither this user's nor root's"
+                  : ")"));
     }
   }
 
