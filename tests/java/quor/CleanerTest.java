@@ -17,16 +17,17 @@ import quor.testing.MachOFiles;
 import quor.testing.PeFiles;
 
 /**
- * The Cleaner behind every native object: what is never closed is freed once it is
- * unreachable, and what is borrowed keeps its owner alive while it is in use.
+ * The safety net behind every native object: what is never closed is freed once it
+ * is unreachable, what is destroyed is freed at once, and what is borrowed keeps its
+ * owner alive while it is in use.
  */
 class CleanerTest {
   /** No wait for the collector may take longer than this. */
   private static final long DEADLINE_NANOS = 60L * 1_000_000_000L;
 
   /**
-   * Runs the collector until `done` holds (the Cleaner frees on a thread of its own,
-   * after the collector found the objects unreachable); false at the deadline.
+   * Runs the collector until `done` holds (the cleaner thread frees, after the
+   * collector found the objects unreachable); false at the deadline.
    */
   static boolean collectUntil(BooleanSupplier done) {
     long start = System.nanoTime();
@@ -145,7 +146,7 @@ class CleanerTest {
     assertTrue(collectUntil(() -> ownerRef.get() == null), "the owner stayed reachable");
   }
 
-  /** Owners of a list walk it in a for-each loop; the loop's iterators and elements go to the Cleaner. */
+  /** Owners of a list walk it in a for-each loop; the loop's iterators go to the cleaner thread. */
   @Test
   void forEachLoopsWalkTheListsTheirOwnersHold() {
     String fat = MachOFiles.require("arm64-x86_64.fat");
@@ -180,7 +181,7 @@ class CleanerTest {
 
   @Test
   void aDestroyedObjectIsNotFreedAgainByTheCleaner() {
-    // Destroyed first, then unreachable: the Cleaner's action finds nothing to free,
+    // Destroyed first, then unreachable: the cleaner thread finds nothing to free,
     // also when later objects got the same addresses. A second free corrupts the
     // heap, which the sanitizer build reports and glibc aborts on.
     List<WeakReference<Object>> dropped = new ArrayList<>();

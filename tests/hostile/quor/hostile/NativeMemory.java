@@ -4,7 +4,7 @@ package quor.hostile;
 final class NativeMemory {
   private NativeMemory() {}
 
-  /** No wait for the Cleaner may take longer than this. */
+  /** No wait for the cleaner thread may take longer than this. */
   private static final long DEADLINE_NANOS = 60L * 1_000_000_000L;
 
   static long settled() {
@@ -20,9 +20,9 @@ final class NativeMemory {
 
   /**
    * How far the native heap grew since {@code before}, once within {@code bound} or at
-   * the deadline. A destroyed object's handle is freed by the Cleaner, on its own
-   * thread, once the collector found the object unreachable: the collector runs until
-   * the Cleaner has caught up.
+   * the deadline. An object never destroyed is freed by the cleaner thread once the
+   * collector found it unreachable: the collector runs until that thread has caught
+   * up.
    */
   static long growthSince(long before, long bound) {
     long start = System.nanoTime();

@@ -74,7 +74,7 @@ public final class Msg {
 
   /**
    * The records the calling thread sent since {@code mark}: what a test's own calls
-   * logged, without what other threads (the Cleaner's among them) sent meanwhile.
+   * logged, without what other threads (the cleaner thread among them) sent meanwhile.
    */
   public static synchronized List<Record> sinceOnThisThread(int mark) {
     List<Record> mine = new ArrayList<>();
