@@ -38,6 +38,7 @@ public final class Cleanup {
   static {
     Thread cleaner = new Thread(Cleanup::releaseUnreachable, "quor-cleaner");
     cleaner.setDaemon(true);
+    cleaner.setContextClassLoader(null); // it loads nothing, and holds no loader alive
     cleaner.start();
   }
 
@@ -74,13 +75,17 @@ public final class Cleanup {
     }
   }
 
-  /** The cleaner thread: frees the handle of every tracked object found unreachable. */
+  /**
+   * The cleaner thread: frees the handle of every tracked object found unreachable.
+   * Nothing stops it while the JVM runs, an interrupt or an error of one round
+   * included: the next object would otherwise never be freed.
+   */
   private static void releaseUnreachable() {
     while (true) {
       try {
         release(((Tracker) UNREACHABLE.remove()).handle);
-      } catch (InterruptedException e) {
-        // Nobody is meant to stop it: it runs while the JVM does.
+      } catch (InterruptedException | RuntimeException | Error e) {
+        // the next round
       }
     }
   }
