@@ -120,7 +120,6 @@ struct holder_traits<T*> {
   using element_type = T;
   static constexpr bool kOwns = false;
   static constexpr bool kBorrows = true;
-  static T* get(T* const& h) { return h; }
 };
 
 /// A new object of kClass through its constructor "(J)V" with `handle` (one of

@@ -123,10 +123,16 @@ std::optional<uint64_t> write_debug_file(Model& model, Output& out) {
   const uint64_t info_start = elf_header_size(target);
   Encoder encoder(model, out, info_start);
   // Declared after the encoder, so run first on every return: the output may still
-  // read the encoder's buffers.
+  // read the encoder's buffers. The wait is what matters here; a failure it would
+  // log (which may throw, out of memory) is not thrown out of a destructor.
   struct Settle {
     Output& out;
-    ~Settle() { out.settle(); }
+    ~Settle() {
+      try {
+        out.settle();
+      } catch (...) {
+      }
+    }
   } settle{out};
   if (!encoder.run()) return std::nullopt;
 
