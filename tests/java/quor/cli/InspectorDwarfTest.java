@@ -86,7 +86,9 @@ class InspectorDwarfTest {
                         .findFirst()
                         .orElseThrow(() -> new AssertionError(p.made().out()))
                         .substring("debug with: ".length());
-    assertEquals(DwarfCommand.gdbCommand(p.dwarf().toString(), p.stripped().toString()), recipe);
+    assertEquals(DebuggerCommands.gdb(new DebuggerCommands.Target(p.stripped().toString(),
+                     p.dwarf().toString(), !flag.equals("-no-pie"), true, null)),
+        recipe);
     // Batch mode, no init files, no network, the program run without a shell.
     String command = Shell.quote(gdb) + " -nx -batch -iex 'set debuginfod enabled off'"
         + " -iex 'set startup-with-shell off'" + recipe.substring("gdb".length())
@@ -152,14 +154,26 @@ class InspectorDwarfTest {
     assertEquals(String.join(System.lineSeparator(), "functions: " + functions, "variables: 1",
                      "skipped without a size: 1", "skipped of other types: 1",
                      "skipped ending past 2^64: 0", "lines not in UTF-8 (read with U+FFFD): 0",
-                     "written to " + dwarf,
-                     "debug with: " + DwarfCommand.gdbCommand(dwarf.toString(), quor.testing.Files.systemElf()),
-                     ""),
-        r.out());
+                     "written to " + dwarf, ""),
+        r.out().substring(0, r.out().indexOf("debug with: ")));
+    assertEquals(String.join(System.lineSeparator(),
+                     DebuggerCommands.lines(systemElfTarget(dwarf.toString())))
+            + System.lineSeparator(),
+        r.out().substring(r.out().indexOf("debug with: ")));
     assertTrue(r.err().contains("quor: dwarf: " + (functions + 3) / 10 + " of "
                    + (functions + 3) + " symbols"),
         r.err());
     assertTrue(Files.size(dwarf) > 0);
+  }
+
+  /** What {@code quor dwarf} knows of the system ELF file when it writes `dwarf` for it. */
+  static DebuggerCommands.Target systemElfTarget(String dwarf) {
+    String path = quor.testing.Files.systemElf();
+    try (quor.elf.Binary binary = quor.elf.Binary.parse(path);
+         quor.dwarf.Editor editor = quor.dwarf.Editor.forBinary(binary)) {
+      return new DebuggerCommands.Target(
+          path, dwarf, binary.getImageBase() == 0, editor.getBuildId().length > 0, null);
+    }
   }
 
   /**
