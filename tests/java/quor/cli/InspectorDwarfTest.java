@@ -98,6 +98,51 @@ class InspectorDwarfTest {
     assertTrue(text.matches("(?s).*#1 +0x[0-9a-f]+ in main \\(\\).*"), text);
   }
 
+  /**
+   * With --debug-dir the file goes where gdb looks for it by the binary's build ID,
+   * and the printed command, which only names the folder, stops the program with a
+   * whole backtrace; without a build ID --debug-dir is refused and writes nothing.
+   */
+  @ParameterizedTest(name = "{0}")
+  @ValueSource(strings = {"-pie", "-no-pie", "-m32"})
+  void theDebugFolderHoldsTheFileByBuildIdWhereGdbFindsIt(String flag) throws Exception {
+    String gdb = DwarfDump.tool("quor.test.gdb");
+    Program p = build("inspector-dwarf-debug-dir" + flag, flag);
+    Path folder = p.stripped().resolveSibling("debug");
+    Path symbols = p.stripped().resolveSibling("program.nm");
+    InspectorTest.Run r = InspectorTest.run(
+        "dwarf", "--debug-dir", folder.toString(), p.stripped().toString(), symbols.toString());
+    assertEquals(0, r.status(), r.err());
+    String notes = DwarfDump.run(List.of(
+        DwarfDump.tool("quor.test.llvm-readobj"), "--notes", p.stripped().toString()));
+    String id = notes.replaceAll("(?s).*Build ID: ([0-9a-f]+).*", "$1");
+    Path file = folder.resolve(".build-id").resolve(id.substring(0, 2))
+                    .resolve(id.substring(2) + ".debug");
+    assertTrue(r.out().contains("written to " + file), r.out());
+    DwarfDump.expectVerifies(file);
+    String recipe = r.out().lines()
+                        .filter(l -> l.startsWith("debug with: gdb "))
+                        .findFirst()
+                        .orElseThrow(() -> new AssertionError(r.out()))
+                        .substring("debug with: ".length());
+    assertEquals("gdb -iex " + Shell.quote("set debug-file-directory " + folder) + " "
+            + Shell.quote(p.stripped().toString()),
+        recipe);
+    String command = Shell.quote(gdb) + " -nx -batch -iex 'set debuginfod enabled off'"
+        + " -iex 'set startup-with-shell off'" + recipe.substring("gdb".length())
+        + " -ex 'break helper' -ex run -ex bt";
+    String text = DwarfDump.run(List.of("/bin/sh", "-c", command));
+    assertTrue(text.matches("(?s).*#1 +0x[0-9a-f]+ in compute \\(\\).*"), text);
+    assertTrue(text.matches("(?s).*#2 +0x[0-9a-f]+ in main \\(\\).*"), text);
+
+    Program plain = build("inspector-dwarf-no-build-id" + flag, flag, "-Wl,--build-id=none");
+    InspectorTest.Run refused = InspectorTest.run("dwarf", "--debug-dir", folder.toString(),
+        plain.stripped().toString(), symbols.toString());
+    assertEquals(1, refused.status(), refused.out());
+    assertTrue(refused.err().contains("no GNU build ID"), refused.err());
+    assertTrue(plain.made().out().contains("has no GNU build ID"), plain.made().out());
+  }
+
   @ParameterizedTest(name = "{0}")
   @ValueSource(strings = {"-m64", "-m32"})
   void gdbNamesTheStrippedProgramsFunctionsAndGlobals(String flag) throws Exception {
