@@ -4,9 +4,14 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.lang.reflect.Method;
+import java.lang.reflect.Modifier;
+import java.net.URL;
+import java.net.URLClassLoader;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import java.util.stream.Collectors;
 import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
@@ -45,6 +50,25 @@ class SpecSideTest {
           "quor/pe/aarch64/PackedFunction", "quor/pe/aarch64/UnpackedFunction",
           "quor/pe/RuntimeFunctionX64", "quor/pe/Utils", "quor/macho/Header", "quor/macho/Binary",
           "quor/macho/FatBinary", "quor/macho/FatBinary$Iterator", "quor/macho/Utils");
+
+  /**
+   * The classes in the order of their RegisterNatives calls: those of REGISTERED but
+   * three, which register their natives before the classes they register (named
+   * here) and log their own line after them.
+   */
+  static final List<String> REGISTER_NATIVES =
+      registerNativesOrder(Map.of("quor/dwarf/editor/Function",
+          "quor/dwarf/editor/Function$Parameter", "quor/dwarf/editor/EnumType",
+          "quor/dwarf/editor/EnumType$Value", "quor/generic/Binary", "quor/generic/Relocation"));
+
+  static List<String> registerNativesOrder(Map<String, String> firstRegisteredBy) {
+    List<String> order = new ArrayList<>(REGISTERED);
+    firstRegisteredBy.forEach((owner, first) -> {
+      order.remove(owner);
+      order.add(order.indexOf(first), owner);
+    });
+    return order;
+  }
 
   static final List<String> MACHO_THIN = List.of("x86_64.o", "arm64.o", "arm64e.o",
       "arm64e-ptrauth.o", "i386.o", "x86_64.exe", "arm64.exe", "x86_64.dylib", "arm64.dylib");
@@ -275,6 +299,35 @@ class SpecSideTest {
     for (Plan.Check check : plan.checks) {
       check.against(run);
     }
+  }
+
+  /**
+   * RegisterNatives once per class, in the contract's order, each with the natives
+   * of the class: 194 in all.
+   */
+  @Test
+  void registerNativesFollowsTheContractsOrder() throws Exception {
+    SpecSide.Run run = SpecSide.run("quor.test.spec.jar", "specside.Drive", List.of());
+    assertEquals(0, run.status(), run.text());
+    List<Map.Entry<String, List<String>>> registered = run.registeredNatives();
+    assertEquals(REGISTER_NATIVES, registered.stream().map(Map.Entry::getKey).toList());
+    URL side = Path.of(System.getProperty("quor.test.spec.jar")).toUri().toURL();
+    int natives = 0;
+    try (URLClassLoader loader = new URLClassLoader(new URL[] {side}, null)) {
+      for (Map.Entry<String, List<String>> cls : registered) {
+        List<String> declared = new ArrayList<>();
+        for (Method m :
+            Class.forName(cls.getKey().replace('/', '.'), false, loader).getDeclaredMethods()) {
+          if (Modifier.isNative(m.getModifiers())) {
+            declared.add(m.getName());
+          }
+        }
+        assertEquals(declared.stream().sorted().toList(), cls.getValue().stream().sorted().toList(),
+            cls.getKey());
+        natives += declared.size();
+      }
+    }
+    assertEquals(194, natives);
   }
 
   @Test

@@ -20,6 +20,9 @@ import java.util.stream.Stream;
 public final class SpecSide {
   private SpecSide() {}
 
+  /** The JVM's log of every native it registers, in its working folder. */
+  public static final String JNI_LOG = "jni-resolve.log";
+
   /** What the JVM did; {@code report} holds its "key=value" lines, in order. */
   public record Run(int status, String out, String err, Path folder, Map<String, String> report) {
     public String get(String key) { return report.get(key); }
@@ -40,6 +43,27 @@ public final class SpecSide {
       }
     }
 
+    /** The classes whose natives were registered, in order, each with its natives' names. */
+    public List<Map.Entry<String, List<String>>> registeredNatives() throws IOException {
+      List<Map.Entry<String, List<String>>> classes = new ArrayList<>();
+      String marker = "Registering JNI native method ";
+      for (String line : java.nio.file.Files.readAllLines(folder.resolve(JNI_LOG))) {
+        int at = line.indexOf(marker);
+        if (at < 0 || !line.startsWith("quor.", at + marker.length())) {
+          continue;
+        }
+        String method = line.substring(at + marker.length(), line.lastIndexOf(']'));
+        String cls = method.substring(0, method.lastIndexOf('.')).replace('.', '/');
+        if (classes.isEmpty() || !classes.get(classes.size() - 1).getKey().equals(cls)) {
+          classes.add(Map.entry(cls, new ArrayList<>()));
+        }
+        classes.get(classes.size() - 1)
+            .getValue()
+            .add(method.substring(method.lastIndexOf('.') + 1));
+      }
+      return classes;
+    }
+
     public String text() { return "status " + status + "\nstdout:\n" + out + "\nstderr:\n" + err; }
   }
 
@@ -52,7 +76,8 @@ public final class SpecSide {
             System.getProperty(side), System.getProperty("quor.test.stub.jar"));
     List<String> command = new ArrayList<>(List.of(System.getProperty("quor.test.java"),
         "-Xcheck:jni", "-Dquor.jni.path=" + System.getProperty("quor.jni.path"),
-        "-XX:ErrorFile=" + folder.resolve("hs_err_pid%p.log"), "-cp", classPath, main));
+        "-XX:ErrorFile=" + folder.resolve("hs_err_pid%p.log"),
+        "-Xlog:jni+resolve=debug:file=" + folder.resolve(JNI_LOG), "-cp", classPath, main));
     command.addAll(args);
     Path out = folder.resolve("stdout.txt");
     Path err = folder.resolve("stderr.txt");
