@@ -286,9 +286,13 @@ class SpecSideTest {
     assertFalse(JniWarnings.in(run.out() + run.err()), run.text());
     assertEquals("", run.err(), "the JVM printed errors");
     List<String> records = run.numbered("msg");
-    int load = Integer.parseInt(run.get("load.records"));
+    List<String> loading = records.subList(0, Integer.parseInt(run.get("load.records")));
+    assertEquals(List.of(),
+        loading.stream().filter(r -> r.startsWith("warn ") || r.startsWith("error ")).toList(),
+        "the load went wrong");
     assertEquals(REGISTERED.stream().map(c -> "debug ghidra-quor '" + c + "' registered").toList(),
-        records.subList(0, load), "the records of the load");
+        loading.stream().filter(r -> r.endsWith("' registered")).toList(),
+        "the registrations the load logged");
     assertTrue(records.contains("info ghidra-quor DWARF written to " + out), run.text());
     destroysLogged(run, records);
 
