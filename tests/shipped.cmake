@@ -56,6 +56,8 @@ add_test(NAME java_tests_portable
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-java-tests ${quor_test_java} ${test_classpath}
           ${portable_options} ${default_version_options} -- ${scan_tests})
 set_tests_properties(java_tests_portable PROPERTIES ENVIRONMENT "QUOR_JNI_DEBUG=" LABELS "java;portable")
+# The contract's Java side alone (spec_side/), over the portable natives.
+quor_spec_side_tests(_portable "java;portable" ${portable_options})
 
 # QUOR's parser tests as the build of the natives that ship makes them (the same
 # toolchain, runtime and libQUOR): quor_shipped_gtests(<platform> <suffix> <runner...>).
