@@ -83,7 +83,7 @@ class LoaderWindowsTest {
         System.getProperty("quor.test.windows.jar"), "-Djava.library.path=", localAppData, home);
     assertEquals(1, run.status(), run.out());
     Path folder = extracted(localAppData);
-    assertEquals(List.of(NativeCache.LOCK, "QUOR.dll", BRIDGE), names(folder));
+    assertEquals(List.of(VersionLock.LOCK, "QUOR.dll", BRIDGE), names(folder));
     // The stand-in QUOR.dll is no library for this JVM: its load fails first.
     assertTrue(run.out().contains(folder.resolve("QUOR.dll").toString()), run.out());
     assertFalse(run.out().contains(BRIDGE), run.out());

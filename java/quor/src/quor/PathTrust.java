@@ -1,0 +1,179 @@
+package quor;
+
+import java.io.IOException;
+import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystems;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.Path;
+import java.nio.file.attribute.PosixFilePermission;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.Set;
+
+/**
+ * Whether a path to the natives can be trusted: loading code from a folder is a way
+ * in, so a place is taken only when no one but the user and root can change the path
+ * to the natives. Every folder from the root down is owned by root or by the user and
+ * writable by no one else, a sticky folder (such as {@code /tmp}) being accepted above
+ * an entry that is the user's or root's. The user is the owner of a file the process
+ * has just made, not {@code user.name} (an account without a passwd entry is "?").
+ * Folders of the user's are made with mode 0700. On Windows the per-user folders are
+ * the user's by their access lists, and nothing is checked here.
+ */
+final class PathTrust {
+  static final Set<PosixFilePermission> PRIVATE = PosixFilePermissions.fromString("rwx------");
+  private static final int WRITABLE_BY_OTHERS = 0022;
+  private static final int STICKY = 01000;
+  private static final int ROOT = 0;
+
+  /** The owner and mode of a file, not following a link. */
+  record Unix(int uid, int mode) {
+    boolean isDirectory() { return (mode & 0170000) == 0040000; }
+    boolean isRegularFile() { return (mode & 0170000) == 0100000; }
+    String octalMode() { return String.format("%04o", mode & 07777); }
+  }
+
+  final boolean posix = FileSystems.getDefault().supportedFileAttributeViews().contains("unix");
+  private Integer uid;
+
+  /**
+   * Makes {@code folder} (and the folders above it that are missing) with mode 0700,
+   * after checking the path to the nearest one that exists; refuses it when it is not
+   * the user's or is writable by others. Returns its real path.
+   */
+  Path ownFolder(Path folder) throws IOException {
+    if (!posix) {
+      Files.createDirectories(folder);
+      return folder;
+    }
+    List<Path> missing = new ArrayList<>();
+    Path existing = folder;
+    while (!Files.exists(existing, LinkOption.NOFOLLOW_LINKS)) {
+      missing.add(0, existing.getFileName());
+      existing = existing.getParent();
+      if (existing == null) {
+        throw new IOException(folder + " has no folder above it that exists");
+      }
+    }
+    Path real;
+    if (missing.isEmpty()) {
+      real = existing.toRealPath();
+      checkAbove(real);
+      checkOwn(real);
+      return real;
+    }
+    real = checkedHolder(existing);
+    for (Path name : missing) {
+      real = real.resolve(name.toString());
+      try {
+        Files.createDirectory(real, PosixFilePermissions.asFileAttribute(PRIVATE));
+      } catch (FileAlreadyExistsException e) {
+        // made by another JVM meanwhile: checked below like any existing folder
+      }
+      checkOwn(real);
+    }
+    return real;
+  }
+
+  /**
+   * The real path of {@code folder}, in which the user will make a folder of their own:
+   * refused unless only the user and root can change the path to it and what it holds
+   * (or it is sticky).
+   */
+  Path checkedHolder(Path folder) throws IOException {
+    Path real = folder.toRealPath();
+    checkAbove(real);
+    Unix attributes = unix(real);
+    if (!attributes.isDirectory()) {
+      throw new IOException(real + " is not a folder");
+    }
+    checkHolder(real, attributes, true);
+    return real;
+  }
+
+  /** Refuses {@code real} unless only the user and root can change each folder above it. */
+  private void checkAbove(Path real) throws IOException {
+    Path folder = real.getRoot();
+    Unix attributes = unix(folder);
+    for (Path name : real) {
+      Path child = folder.resolve(name.toString());
+      Unix childAttributes = unix(child);
+      int entryOwner = childAttributes.uid();
+      checkHolder(folder, attributes, entryOwner == uid() || entryOwner == ROOT);
+      folder = child;
+      attributes = childAttributes;
+    }
+  }
+
+  /**
+   * Refuses a folder on the path unless it is root's or the user's and no one else can
+   * change what it holds; a sticky folder lets others rename only their own entries,
+   * so it passes when the entry on the path is the user's or root's.
+   */
+  private void checkHolder(Path folder, Unix attributes, boolean entryIsSafe) throws IOException {
+    if (attributes.uid() != ROOT && attributes.uid() != uid()) {
+      throw new IOException(folder + " belongs to uid " + attributes.uid()
+          + ", neither to root nor to this user (uid " + uid() + ")");
+    }
+    if ((attributes.mode() & WRITABLE_BY_OTHERS) != 0
+        && ((attributes.mode() & STICKY) == 0 || !entryIsSafe)) {
+      throw new IOException(folder + " is writable by others (mode " + attributes.octalMode()
+          + ((attributes.mode() & STICKY) != 0
+                  ? ") and its entry on the path is neither this user's nor root's"
+                  : ")"));
+    }
+  }
+
+  /** Refuses {@code folder} unless it is a folder of the user's that only they can change. */
+  void checkOwn(Path folder) throws IOException {
+    Unix attributes = unix(folder);
+    if (!attributes.isDirectory()) {
+      throw new IOException(folder + " is not a folder");
+    }
+    checkOwner(folder, attributes);
+  }
+
+  /** Refuses {@code file} unless it is a regular file of the user's that only they can change. */
+  void checkOwnFile(Path file) throws IOException {
+    if (!posix) {
+      return;
+    }
+    Unix attributes = unix(file);
+    if (!attributes.isRegularFile()) {
+      throw new IOException(file + " is not a regular file");
+    }
+    checkOwner(file, attributes);
+  }
+
+  private void checkOwner(Path path, Unix attributes) throws IOException {
+    if (attributes.uid() != uid()) {
+      throw new IOException(
+          path + " belongs to uid " + attributes.uid() + ", not to this user (uid " + uid() + ")");
+    }
+    if ((attributes.mode() & WRITABLE_BY_OTHERS) != 0) {
+      throw new IOException(path + " is writable by others (mode " + attributes.octalMode() + ")");
+    }
+  }
+
+  static Unix unix(Path path) throws IOException {
+    Map<String, Object> attributes =
+        Files.readAttributes(path, "unix:uid,mode", LinkOption.NOFOLLOW_LINKS);
+    return new Unix((Integer) attributes.get("uid"), (Integer) attributes.get("mode"));
+  }
+
+  /** The user this process makes files as: the owner of one it has just made. */
+  int uid() throws IOException {
+    if (uid == null) {
+      Path probe = Files.createTempFile("quor-jni-", ".owner");
+      try {
+        uid = unix(probe).uid();
+      } finally {
+        Files.deleteIfExists(probe);
+      }
+    }
+    return uid;
+  }
+}
