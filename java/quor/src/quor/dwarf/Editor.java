@@ -42,6 +42,18 @@ public final class Editor implements AutoCloseable {
    */
   public native void write(String path);
 
+  /**
+   * The binary's GNU build ID (the {@code NT_GNU_BUILD_ID} note, 20 bytes from most
+   * linkers, which {@code strip} keeps): {@link #write} copies it into the DWARF
+   * file, so that gdb takes the file as the binary's own debug file from
+   * {@code DEBUG-DIR/.build-id/NN/REST.debug} (NN the first byte in hex, REST the
+   * others) and lldb's {@code target symbols add} matches it to the binary. Empty
+   * when the binary has none (or is not an ELF file); null once destroyed.
+   */
+  public byte[] getBuildId() {
+    return BuildIdNatives.buildId(this);
+  }
+
   public native void destroy();
 
   @Override
