@@ -3,13 +3,15 @@
 // editor hands out (units, functions, types, ...) shares ownership of one Model and
 // points at a node inside it: nodes live in containers that never move them, so a
 // handle stays valid whatever else is destroyed, and destroying a handle removes
-// nothing that was built.
+// nothing that was built. Handles may be used from several threads: every public
+// function of the editor holds the model's lock (ModelLock) while it runs.
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DWARF/model_lock.hpp"
 #include "DWARF/name.hpp"
 #include "DWARF/node_pool.hpp"
 
@@ -144,10 +146,33 @@ struct Model {
   bool is_64 = false;
   bool big_endian = false;
   std::deque<UnitNode> units;
+  ModelMutex mutex;
+  // False only where a benchmark asked for a model without the lock, to measure
+  // what the lock costs (QUOR/DWARF/benchmark.hpp).
+  bool serialised = true;
 
   uint8_t address_size() const { return is_64 ? 8 : 4; }
 };
 
 using ModelPtr = std::shared_ptr<Model>;
+
+/// Holds `model`'s lock for its scope. Every public function of the editor takes
+/// one before it touches a node, and calls no other public function while it holds
+/// it (the lock is not recursive).
+class ModelLock {
+ public:
+  explicit ModelLock(Model& model) : mutex_(model.serialised ? &model.mutex : nullptr) {
+    if (mutex_ != nullptr) mutex_->lock();
+  }
+  explicit ModelLock(const ModelPtr& model) : ModelLock(*model) {}
+  ModelLock(const ModelLock&) = delete;
+  ModelLock& operator=(const ModelLock&) = delete;
+  ~ModelLock() {
+    if (mutex_ != nullptr) mutex_->unlock();
+  }
+
+ private:
+  ModelMutex* mutex_;
+};
 
 }  // namespace QUOR::dwarf::detail
