@@ -15,10 +15,9 @@ import quor.generic.Binary;
  * it. A {@link #write} holds the model for its whole length, so it writes the model
  * as it was between two changes, and other threads' changes wait for it. The
  * editor, or any object of its model, may be destroyed by another thread while a
- * write runs: the write still finishes, with everything built. Other calls racing a
- * {@code destroy()} of the same object remain the caller's error: such a call acts
- * as if made before the destroy or does nothing. Editors of different binaries never
- * wait for each other.
+ * write runs: the write still finishes, with everything built. Any other call racing
+ * a {@code destroy()} of the same object is outside this rule: destroy an object
+ * once no other thread uses it. Editors never wait for each other.
  */
 public final class Editor implements AutoCloseable {
   static {
