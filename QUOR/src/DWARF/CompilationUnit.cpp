@@ -46,13 +46,16 @@ CompilationUnit::~CompilationUnit() = default;
 
 CompilationUnit& CompilationUnit::set_producer(const std::string& producer) {
   const detail::ModelLock lock(model_);
-  detail::guarded("set_producer", [&] { node_->producer = detail::visible_name(producer); });
+  detail::guarded("set_producer", [&] {
+    node_->producer = detail::visible_part(producer, {"producer", "compilation unit", node_->name});
+  });
   return *this;
 }
 
 CompilationUnit& CompilationUnit::set_name(const std::string& name) {
   const detail::ModelLock lock(model_);
-  detail::guarded("set_name", [&] { node_->name = detail::visible_name(name); });
+  detail::guarded("set_name",
+                  [&] { node_->name = detail::visible_part(name, {"compilation unit"}); });
   return *this;
 }
 
@@ -60,7 +63,7 @@ std::unique_ptr<Function> CompilationUnit::create_function(const std::string& na
   const detail::ModelLock lock(model_);
   return detail::guarded("create_function", [&]() -> std::unique_ptr<Function> {
     detail::FunctionNode& function = node_->functions.emplace_back();
-    function.name = node_->keep_name(name);
+    function.name = node_->keep_name(name, {"function"});
     function.unit = node_;
     node_->entries.push_back({Entry::Kind::FUNCTION, &function});
     return detail::make_handle<Function>(model_, &function);
@@ -71,7 +74,7 @@ std::unique_ptr<Variable> CompilationUnit::create_variable(const std::string& na
   const detail::ModelLock lock(model_);
   return detail::guarded("create_variable", [&]() -> std::unique_ptr<Variable> {
     detail::VariableNode& variable = node_->globals.emplace_back();
-    variable.name = node_->keep_name(name);
+    variable.name = node_->keep_name(name, {"variable"});
     node_->entries.push_back({Entry::Kind::VARIABLE, &variable});
     return detail::make_handle<Variable>(model_, &variable);
   });
@@ -84,7 +87,7 @@ TypeNode& add_type(detail::UnitNode& unit, TypeKind kind, const std::string& nam
   TypeNode& type = unit.types.emplace_back();
   type.kind = kind;
   type.unit = &unit;
-  type.name = unit.keep_name(name);
+  type.name = unit.keep_name(name, {detail::kind_name(kind)});
   unit.entries.push_back({Entry::Kind::TYPE, &type});
   return type;
 }

@@ -58,7 +58,7 @@ std::unique_ptr<Function::Parameter> Function::add_parameter(const std::string& 
   if (target == nullptr) return nullptr;
   return detail::guarded("add_parameter", [&]() -> std::unique_ptr<Parameter> {
     detail::ParameterNode& parameter = node_->unit->parameters.emplace_back();
-    parameter.name = node_->unit->keep_name(name);
+    parameter.name = node_->unit->keep_name(name, {"parameter", "function", node_->name.view()});
     parameter.type = target;
     node_->parameters.append(parameter);
     return detail::make_handle<Parameter>(model_, node_);
@@ -69,7 +69,8 @@ std::unique_ptr<Variable> Function::create_stack_variable(const std::string& nam
   const detail::ModelLock lock(model_);
   return detail::guarded("create_stack_variable", [&]() -> std::unique_ptr<Variable> {
     detail::VariableNode& variable = node_->unit->locals.emplace_back();
-    variable.name = node_->unit->keep_name(name);
+    variable.name =
+        node_->unit->keep_name(name, {"stack variable", "function", node_->name.view()});
     node_->locals.append(variable);
     return detail::make_handle<Variable>(model_, &variable);
   });
@@ -86,7 +87,8 @@ std::unique_ptr<Function::LexicalBlock> Function::add_lexical_block(uint64_t sta
 std::unique_ptr<Function::Label> Function::add_label(uint64_t address, const std::string& name) {
   const detail::ModelLock lock(model_);
   return detail::guarded("add_label", [&]() -> std::unique_ptr<Label> {
-    node_->extra().labels.push_back({address, node_->unit->keep_name(name)});
+    node_->extra().labels.push_back(
+        {address, node_->unit->keep_name(name, {"label", "function", node_->name.view()})});
     return detail::make_handle<Label>(model_, node_);
   });
 }

@@ -48,7 +48,8 @@ EnumType& EnumType::set_size(uint64_t size) {
 std::unique_ptr<EnumType::Value> EnumType::add_value(const std::string& name, int64_t value) {
   const detail::ModelLock lock(model_);
   return detail::guarded("add_value", [&]() -> std::unique_ptr<Value> {
-    node_->fields.push_back(Field{node_->unit->keep_name(name), nullptr, value});
+    node_->fields.push_back(Field{
+        node_->unit->keep_name(name, {"enumerator", "enum", node_->name.view()}), nullptr, value});
     return detail::make_handle<Value>(model_, node_);
   });
 }
@@ -81,7 +82,8 @@ std::unique_ptr<StructType::Member> StructType::add_member(const std::string& na
   TypeNode* target = detail::type_in(model_, type);
   if (target == nullptr) return nullptr;
   return detail::guarded("add_member", [&]() -> std::unique_ptr<Member> {
-    node_->fields.push_back(Field{node_->unit->keep_name(name), target, offset});
+    const detail::NameOf of{"member", detail::kind_name(node_->kind), node_->name.view()};
+    node_->fields.push_back(Field{node_->unit->keep_name(name, of), target, offset});
     return detail::make_handle<Member>(model_, node_);
   });
 }

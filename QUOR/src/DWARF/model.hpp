@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DWARF/model_lock.hpp"
@@ -17,9 +18,27 @@
 
 namespace QUOR::dwarf::detail {
 
+/// What a name is the name of, for the warning when it is cut: a kind ("function"),
+/// and for a part of something else that one's kind and name (a "parameter" of
+/// "function" "main").
+struct NameOf {
+  const char* kind;
+  const char* owner_kind = nullptr;
+  std::string_view owner = {};
+};
+
+/// Logs that the name `text` of `of` holds a NUL at `nul` and is cut there.
+void warn_name_cut(std::string_view text, size_t nul, const NameOf& of);
+
 /// `text` up to its first NUL: what a reader of a DWARF string sees, and so all
-/// that the model keeps of a name (the encoder then never looks for a NUL).
-inline std::string visible_name(const std::string& text) { return text.substr(0, text.find('\0')); }
+/// that the model keeps of a name (the encoder then never looks for a NUL). A cut
+/// is logged, naming what the name is of.
+inline std::string_view visible_part(std::string_view text, const NameOf& of) {
+  const size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return text;
+  warn_name_cut(text, nul, of);
+  return text.substr(0, nul);
+}
 
 struct UnitNode;
 
@@ -34,6 +53,9 @@ enum class TypeKind : uint8_t {
   TYPEDEF,
   ARRAY,
 };
+
+/// How a warning names a type of `kind`.
+const char* kind_name(TypeKind kind);
 
 struct TypeNode;
 
@@ -132,9 +154,9 @@ struct UnitNode {
   // of 4 bytes or more, with their NUL): the encoder makes room for them once.
   uint64_t name_bytes = 0;
 
-  /// What the model keeps of the name `text` of one of the unit's nodes.
-  Name keep_name(const std::string& text) {
-    const std::string_view kept = std::string_view(text).substr(0, text.find('\0'));
+  /// What the model keeps of the name `text` of one of the unit's nodes, `of`.
+  Name keep_name(const std::string& text, const NameOf& of) {
+    const std::string_view kept = visible_part(text, of);
     if (kept.size() >= 4) name_bytes += kept.size() + 1;
     return Name(kept);
   }
