@@ -19,9 +19,6 @@ class Utils {
     static jobject create(JNIEnv* env, const QUOR::quor_version_t& version);
   };
 
-  /// The version the bridge itself was built as.
-  static constexpr QUOR::quor_version_t kBridgeVersion{0, 17, 0, 0};
-
   static jboolean jni_is_extended(JNIEnv* env, jclass cls);
   static jstring jni_get_extended_version_info(JNIEnv* env, jclass cls);
   static jobject jni_get_extended_version(JNIEnv* env, jclass cls);

@@ -34,6 +34,50 @@ struct Descriptor {
   constexpr const char* c_str() const { return text; }
 };
 
+/// What a C++ JNI type stands for in a descriptor: the descriptor, and whether the
+/// type passes exactly that Java type or any class or array of references.
+struct JniType {
+  enum class Passes {
+    kNone,               // not a JNI type
+    kExactly,            // jint is "I" alone, jstring "Ljava/lang/String;" alone
+    kAnyObject,          // jobject: any class but String and Class, which have types
+    kAnyReferenceArray,  // jobjectArray: an array of any class or of arrays
+  };
+  std::string_view descriptor;
+  Passes passes = Passes::kNone;
+};
+
+/// The one table of JNI types: a row per type; a primitive's row gives its array's too
+/// (jint is "I", jintArray "[I").
+template <class T>
+inline constexpr JniType kJniType{};
+
+#define QUOR_JNI_PRIMITIVE(type, letter)                                         \
+  template <>                                                                    \
+  inline constexpr JniType kJniType<type> = {letter, JniType::Passes::kExactly}; \
+  template <>                                                                    \
+  inline constexpr JniType kJniType<type##Array> = {"[" letter, JniType::Passes::kExactly}
+QUOR_JNI_PRIMITIVE(jboolean, "Z");
+QUOR_JNI_PRIMITIVE(jbyte, "B");
+QUOR_JNI_PRIMITIVE(jchar, "C");
+QUOR_JNI_PRIMITIVE(jshort, "S");
+QUOR_JNI_PRIMITIVE(jint, "I");
+QUOR_JNI_PRIMITIVE(jlong, "J");
+QUOR_JNI_PRIMITIVE(jfloat, "F");
+QUOR_JNI_PRIMITIVE(jdouble, "D");
+#undef QUOR_JNI_PRIMITIVE
+template <>
+inline constexpr JniType kJniType<void>{"V", JniType::Passes::kExactly};
+template <>
+inline constexpr JniType kJniType<jstring>{"Ljava/lang/String;", JniType::Passes::kExactly};
+template <>
+inline constexpr JniType kJniType<jclass>{"Ljava/lang/Class;", JniType::Passes::kExactly};
+template <>
+inline constexpr JniType kJniType<jobject>{"Ljava/lang/Object;", JniType::Passes::kAnyObject};
+template <>
+inline constexpr JniType kJniType<jobjectArray>{"[Ljava/lang/Object;",
+                                                JniType::Passes::kAnyReferenceArray};
+
 /// A Java array of objects of the Java type T: "[" and T's descriptor, passed as a
 /// jobjectArray.
 template <class T>
@@ -56,6 +100,12 @@ template <size_t N>
 constexpr Descriptor<N - 1> literal(const char (&text)[N]) {
   Descriptor<N - 1> out;
   for (size_t i = 0; i + 1 < N; ++i) out.text[i] = text[i];
+  return out;
+}
+template <size_t N>
+constexpr Descriptor<N> literal(std::string_view text) {
+  Descriptor<N> out;
+  for (size_t i = 0; i < N; ++i) out.text[i] = text[i];
   return out;
 }
 
@@ -93,49 +143,13 @@ constexpr bool kHasClass = requires {
 /// The descriptor of the Java type T stands for.
 template <class T>
 constexpr auto make_descriptor() {
-  using detail::literal;
-  if constexpr (std::is_same_v<T, void>)
-    return literal("V");
-  else if constexpr (std::is_same_v<T, jboolean>)
-    return literal("Z");
-  else if constexpr (std::is_same_v<T, jbyte>)
-    return literal("B");
-  else if constexpr (std::is_same_v<T, jchar>)
-    return literal("C");
-  else if constexpr (std::is_same_v<T, jshort>)
-    return literal("S");
-  else if constexpr (std::is_same_v<T, jint>)
-    return literal("I");
-  else if constexpr (std::is_same_v<T, jlong>)
-    return literal("J");
-  else if constexpr (std::is_same_v<T, jfloat>)
-    return literal("F");
-  else if constexpr (std::is_same_v<T, jdouble>)
-    return literal("D");
-  else if constexpr (std::is_same_v<T, jstring>)
-    return literal("Ljava/lang/String;");
-  else if constexpr (std::is_same_v<T, jclass>)
-    return literal("Ljava/lang/Class;");
-  else if constexpr (std::is_same_v<T, jobject>)
-    return literal("Ljava/lang/Object;");
-  else if constexpr (std::is_same_v<T, jbooleanArray>)
-    return literal("[Z");
-  else if constexpr (std::is_same_v<T, jbyteArray>)
-    return literal("[B");
-  else if constexpr (std::is_same_v<T, jcharArray>)
-    return literal("[C");
-  else if constexpr (std::is_same_v<T, jshortArray>)
-    return literal("[S");
-  else if constexpr (std::is_same_v<T, jintArray>)
-    return literal("[I");
-  else if constexpr (std::is_same_v<T, jlongArray>)
-    return literal("[J");
-  else if constexpr (std::is_same_v<T, jfloatArray>)
-    return literal("[F");
-  else if constexpr (std::is_same_v<T, jdoubleArray>)
-    return literal("[D");
+  if constexpr (kJniType<T>.passes == JniType::Passes::kAnyReferenceArray)
+    static_assert(!sizeof(T), "an array of objects is written ArrayOf<its element's Java type>");
+  else if constexpr (kJniType<T>.passes != JniType::Passes::kNone)
+    return detail::literal<kJniType<T>.descriptor.size()>(kJniType<T>.descriptor);
   else if constexpr (detail::kIsArrayOf<T>)
-    return detail::concat(literal("["), make_descriptor<typename detail::array_element<T>::type>());
+    return detail::concat(detail::literal("["),
+                          make_descriptor<typename detail::array_element<T>::type>());
   else if constexpr (detail::kNamesJavaType<T>)
     return make_descriptor<typename T::java_type>();
   else if constexpr (detail::kHasClass<T>)

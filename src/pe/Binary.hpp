@@ -45,8 +45,8 @@ class Binary {
   static inline const auto NATIVE_METHODS =
       natives(static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),
               native<"getLoadConfiguration", jni_get_load_configuration>(),
-              native<"getLoadConfigurationDir", "()Ljava/util/Optional;",
-                     &Binary::jni_get_load_configuration_dir>(),
+              native<"getLoadConfigurationDir", &Binary::jni_get_load_configuration_dir,
+                     OptionalOf<DataDirectory>()>(),
               native<"getExceptions", jni_get_exceptions>(), native<"destroy", jni_destroy>());
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -114,6 +115,37 @@ TEST(NativeSignatures, TellReferenceTypesApart) {
   static_assert(NativeEntry<&gives_string>::matches("()Ljava/lang/String;"));
   static_assert(!NativeEntry<&gives_string>::matches("()Ljava/lang/Object;"));
   static_assert(!NativeEntry<&getter>::matches("()V"));
+}
+
+// One row of the type table gives a primitive and its array, both ways: the
+// descriptor made from the type, and the type a written descriptor passes as.
+template <class Element, class Array>
+constexpr bool row_gives_both(std::string_view letter) {
+  using quor_jni::descriptor_of;
+  using quor_jni::detail::passes_as;
+  const std::string_view element = descriptor_of<Element>.view();
+  const std::string_view array = descriptor_of<Array>.view();
+  return element == letter && array.substr(1) == letter && array[0] == '[' &&
+         passes_as<Element>(element) && passes_as<Array>(array) && !passes_as<Element>(array) &&
+         !passes_as<Array>(element) && !passes_as<jobject>(array) &&
+         !passes_as<jobjectArray>(array);
+}
+
+TEST(JniTypeTable, GivesEachPrimitiveAndItsArray) {
+  static_assert(row_gives_both<jboolean, jbooleanArray>("Z"));
+  static_assert(row_gives_both<jbyte, jbyteArray>("B"));
+  static_assert(row_gives_both<jchar, jcharArray>("C"));
+  static_assert(row_gives_both<jshort, jshortArray>("S"));
+  static_assert(row_gives_both<jint, jintArray>("I"));
+  static_assert(row_gives_both<jlong, jlongArray>("J"));
+  static_assert(row_gives_both<jfloat, jfloatArray>("F"));
+  static_assert(row_gives_both<jdouble, jdoubleArray>("D"));
+  static_assert(quor_jni::descriptor_of<void>.view() == "V");
+  static_assert(quor_jni::descriptor_of<jstring>.view() == "Ljava/lang/String;");
+  static_assert(quor_jni::descriptor_of<jclass>.view() == "Ljava/lang/Class;");
+  static_assert(quor_jni::descriptor_of<jobject>.view() == "Ljava/lang/Object;");
+  // Not a JNI type: no row, nothing passes as it.
+  static_assert(!quor_jni::detail::passes_as<int*>("I"));
 }
 
 TEST(ClassDescription, FindsMembersByNameAtCompileTime) {

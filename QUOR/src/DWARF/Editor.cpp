@@ -4,15 +4,19 @@
 
 #include "DWARF/access.hpp"
 #include "DWARF/atomic_file.hpp"
+#include "DWARF/elf_file.hpp"
 #include "DWARF/encoder.hpp"
 #include "QUOR/Binary.hpp"
 #include "QUOR/DWARF/benchmark.hpp"
 #include "QUOR/DWARF/editor/CompilationUnit.hpp"
+#include "QUOR/ELF/Binary.hpp"
 #include "QUOR/ELF/enums.hpp"
 
 namespace QUOR::dwarf {
 
 namespace {
+
+constexpr uint64_t kAlloc = 0x2;  // SHF_ALLOC
 
 /// The ELF machine of a debug file for `arch`; 0 when there is none.
 uint16_t elf_machine(ARCHITECTURES arch) {
@@ -48,6 +52,14 @@ std::unique_ptr<Editor> Editor::from_binary(Binary& binary) {
     model->is_64 = binary.is_64bit();
     model->big_endian = binary.endianness() == ENDIANNESS::BIG;
     model->serialised = serialise_models.load(std::memory_order_relaxed);
+    // Not by format(): an ELF stand-in of another class may answer ELF.
+    if (const auto* elf = dynamic_cast<const ELF::Binary*>(&binary)) {
+      model->build_id = elf->build_id();
+      const ELF::Section* note = elf->get_section(std::string(detail::kBuildIdSection));
+      if (!model->build_id.empty() && note != nullptr && (note->flags() & kAlloc) != 0) {
+        model->build_id_address = note->virtual_address();
+      }
+    }
     return std::make_unique<Editor>(std::move(model));
   });
 }
@@ -64,6 +76,9 @@ std::unique_ptr<editor::CompilationUnit> Editor::create_compilation_unit() {
 std::unique_ptr<Editor> Editor::share() const {
   return detail::guarded("share", [&] { return std::make_unique<Editor>(model_); });
 }
+
+// Set once, by from_binary: no change can race this read.
+const std::vector<uint8_t>& Editor::build_id() const { return model_->build_id; }
 
 bool Editor::write(const std::string& path) {
   return detail::guarded("write", [&] {

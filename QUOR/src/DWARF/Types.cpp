@@ -39,6 +39,18 @@ std::unique_ptr<PointerType> Type::pointer_to() const {
   });
 }
 
+std::unique_ptr<Type> Type::const_of() const {
+  const detail::ModelLock lock(model_);
+  return detail::guarded("const_of", [&]() -> std::unique_ptr<Type> {
+    TypeNode& qualified = node_->unit->types.emplace_back();
+    qualified.kind = TypeKind::CONST;
+    qualified.unit = node_->unit;
+    qualified.target = node_;
+    node_->unit->entries.push_back({detail::Entry::Kind::TYPE, &qualified});
+    return detail::make_handle<Type>(model_, &qualified);
+  });
+}
+
 EnumType& EnumType::set_size(uint64_t size) {
   const detail::ModelLock lock(model_);
   node_->size = size;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,7 @@ enum class TypeKind : uint8_t {
   STRUCT,
   TYPEDEF,
   ARRAY,
+  CONST,  // a const-qualified target
 };
 
 /// How a warning names a type of `kind`.
@@ -106,11 +108,37 @@ struct LabelNode {
   Name name;
 };
 
+/// A lexical block: its code, its own stack variables and the blocks nested in it,
+/// which a debugger sees only while the program is inside it.
+struct BlockNode {
+  Range range{0, 0};
+  NodeList<VariableNode> locals;  // in the unit's pool
+  NodeList<BlockNode> blocks;     // nested ones, in the function's extras
+  BlockNode* next = nullptr;      // the next block of the same parent
+};
+
+/// Where a parameter is: at `offset` from the function's frame base.
+struct ParameterLocation {
+  const ParameterNode* parameter;
+  int64_t offset;
+};
+
 /// What few functions have, kept apart so that a function's node stays small.
 struct FunctionExtras {
   std::vector<Range> ranges;
-  std::vector<Range> blocks;
+  std::deque<BlockNode> block_nodes;  // every block of the function, never moved
+  NodeList<BlockNode> blocks;         // those directly in the function, in order
   std::vector<LabelNode> labels;
+  std::vector<ParameterLocation> parameter_locations;  // the last one given wins
+  bool has_block_locals = false;                       // some block has a stack variable
+
+  /// The offset given to `parameter`, if any.
+  const int64_t* location_of(const ParameterNode& parameter) const {
+    for (auto it = parameter_locations.rbegin(); it != parameter_locations.rend(); ++it) {
+      if (it->parameter == &parameter) return &it->offset;
+    }
+    return nullptr;
+  }
 };
 
 struct FunctionNode {
@@ -119,6 +147,7 @@ struct FunctionNode {
   UnitNode* unit = nullptr;
   Code code = Code::NONE;
   bool external = false;
+  bool prototyped = false;  // its parameters are all known (DW_AT_prototyped)
   uint64_t low = 0;
   uint64_t high = 0;
   TypeNode* return_type = nullptr;
@@ -167,6 +196,11 @@ struct Model {
   uint16_t machine = 0;  // EM_*
   bool is_64 = false;
   bool big_endian = false;
+  std::vector<uint8_t> build_id;  // the binary's GNU build ID, copied into the file
+  // The address of the binary's .note.gnu.build-id when it is loaded: the note is
+  // written at the same address, so that a debugger relocates the file with the
+  // binary (a position-independent one included) by that section.
+  std::optional<uint64_t> build_id_address;
   std::deque<UnitNode> units;
   ModelMutex mutex;
   // False only where a benchmark asked for a model without the lock, to measure

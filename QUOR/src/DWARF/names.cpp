@@ -16,6 +16,7 @@ const char* kind_name(TypeKind kind) {
     case TypeKind::STRUCT: return "structure";
     case TypeKind::TYPEDEF: return "typedef";
     case TypeKind::ARRAY: return "array type";
+    case TypeKind::CONST: return "const type";
   }
   return "type";
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace QUOR {
 class Binary;
@@ -44,6 +45,11 @@ class Editor {
   /// Another editor over the same model: what is built through either is written by
   /// both, and the model lives while any of them does.
   std::unique_ptr<Editor> share() const;
+
+  /// The GNU build ID of the binary, copied from it; empty when it had none (or is
+  /// not an ELF file). The file `write` makes carries it in a .note.gnu.build-id,
+  /// so that debuggers take the file for the binary's own debug file.
+  const std::vector<uint8_t>& build_id() const;
 
   /// Writes the DWARF of every unit to `path`, replacing it atomically: the target
   /// is either the old file or the complete new one. A symlink is followed and the

@@ -45,10 +45,24 @@ public final class Editor implements AutoCloseable {
    * Writes the DWARF built so far to {@code path}, replacing the file atomically.
    * Logs "DWARF written to {path}" once written, QUOR's error otherwise. A path that
    * is not a regular file (a device, a FIFO, a folder) is refused and left alone; a
-   * symlink is followed. A path holding U+0000 or an unpaired surrogate writes
-   * nothing.
+   * symlink is followed, but not one in a sticky folder anyone may write to (such as
+   * {@code /tmp}) that is neither the caller's nor the folder owner's, at any place on
+   * the path: that write is refused, as the kernel's {@code protected_symlinks} rule
+   * refuses it. A path holding U+0000 or an unpaired surrogate writes nothing.
    */
   public native void write(String path);
+
+  /**
+   * The binary's GNU build ID (the {@code NT_GNU_BUILD_ID} note, 20 bytes from most
+   * linkers, which {@code strip} keeps): {@link #write} copies it into the DWARF
+   * file, so that gdb takes the file as the binary's own debug file from
+   * {@code DEBUG-DIR/.build-id/NN/REST.debug} (NN the first byte in hex, REST the
+   * others) and lldb's {@code target symbols add} matches it to the binary. Empty
+   * when the binary has none (or is not an ELF file); null once destroyed.
+   */
+  public byte[] getBuildId() {
+    return BuildIdNatives.buildId(this);
+  }
 
   public native void destroy();
 
