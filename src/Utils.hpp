@@ -15,7 +15,8 @@ class Utils {
   /// quor.Utils.Version, a value class of four longs.
   class Version {
    public:
-    static constexpr auto kClass = jni::Class{"quor/Utils$Version", jni::Constructor{"(JJJJ)V"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/Utils$Version", jni::Constructor{jlong{}, jlong{}, jlong{}, jlong{}}};
     static jobject create(JNIEnv* env, const QUOR::quor_version_t& version);
   };
 

@@ -26,7 +26,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "descriptor.hpp"
+#include "jni/descriptor.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
 #include "logging/log.hpp"
@@ -34,46 +34,10 @@
 
 namespace quor_jni {
 
+/// Rows name an array of objects by its element's Java type: ArrayOf<Binary>.
+using jni::ArrayOf;
+
 namespace detail {
-
-// The length of the one field descriptor at the start of `sig` ("I", "[[B",
-// "Ljava/lang/String;"), or 0 when none is there.
-constexpr size_t field_length(std::string_view sig) {
-  size_t at = sig.find_first_not_of('[');
-  if (at == std::string_view::npos) return 0;
-  if (sig[at] == 'L') {
-    const size_t end = sig.find(';', at);
-    return end == std::string_view::npos || end == at + 1 ? 0 : end + 1;
-  }
-  return std::string_view("ZBCSIJFD").find(sig[at]) == std::string_view::npos ? 0 : at + 1;
-}
-
-// Whether the descriptor `java` (one field descriptor, or "V") is passed as the C++
-// JNI type T, by T's row of the type table.
-template <class T>
-constexpr bool passes_as(std::string_view java) {
-  constexpr JniType kType = kJniType<T>;
-  switch (kType.passes) {
-    case JniType::Passes::kExactly: return java == kType.descriptor;
-    case JniType::Passes::kAnyObject:
-      return java.front() == 'L' && java != kJniType<jstring>.descriptor &&
-             java != kJniType<jclass>.descriptor;
-    case JniType::Passes::kAnyReferenceArray:
-      return java.size() > 1 && java[0] == '[' && (java[1] == 'L' || java[1] == '[');
-    case JniType::Passes::kNone: break;
-  }
-  return false;
-}
-
-// Takes the next field descriptor off the front of `sig`, and whether T passes it.
-template <class T>
-constexpr bool next_passes_as(std::string_view& sig) {
-  const size_t length = field_length(sig);
-  if (length == 0) return false;
-  const std::string_view java = sig.substr(0, length);
-  sig.remove_prefix(length);
-  return passes_as<T>(java);
-}
 
 // True when every class `sig` names is the JDK's (java/...): a class of ours is
 // named by its wrapper type, so that its name is written once, in its kClass.
@@ -87,21 +51,6 @@ constexpr bool names_only_jdk_classes(std::string_view sig) {
   return true;
 }
 
-// True when `sig` is "(" parameters ")" result, each passed as its type of Args and R.
-template <class R, class... Args>
-constexpr bool signature_matches(std::string_view sig) {
-  if (sig.empty() || sig.front() != '(') return false;
-  sig.remove_prefix(1);
-  if (!(next_passes_as<Args>(sig) && ...)) return false;
-  if (sig.empty() || sig.front() != ')') return false;
-  sig.remove_prefix(1);
-  if constexpr (std::is_void_v<R>) {
-    return sig == "V";
-  } else {
-    return next_passes_as<R>(sig) && sig.empty();
-  }
-}
-
 template <auto kFunction>
 struct NativeEntry;
 
@@ -111,7 +60,9 @@ struct NativeEntry<kFunction> {
   using Receiver = Self;
   /// An instance native returning an object may make one that borrows from its receiver.
   static constexpr bool kMakesObjects = std::is_same_v<R, jobject> && std::is_same_v<Self, jobject>;
-  static constexpr bool matches(std::string_view sig) { return signature_matches<R, Args...>(sig); }
+  static constexpr bool matches(std::string_view sig) {
+    return jni::signature_matches<R, Args...>(sig);
+  }
   template <class JavaSignature>
   static constexpr bool passed_as = JavaSignature::template passed_as<R, Args...>;
 
@@ -198,9 +149,9 @@ template <jni::metaprogramming::StringLiteral kName, auto kFunction, class JavaS
 JNINativeMethod typed_row() {
   using Entry = NativeEntry<kFunction>;
   static_assert(receives<Entry, Receiver>());
-  static_assert(Entry::template passed_as<java_signature<JavaSignature>>,
+  static_assert(Entry::template passed_as<jni::java_signature<JavaSignature>>,
                 "the JNI signature does not match the native function's type");
-  return row<kFunction>(kName.c_str(), method_descriptor<JavaSignature>.c_str());
+  return row<kFunction>(kName.c_str(), jni::method_descriptor<JavaSignature>.c_str());
 }
 
 /// The row of kNative: a TypedNative, or a function whose C++ type says it all.

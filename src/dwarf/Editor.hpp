@@ -10,6 +10,7 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf {
 
@@ -17,8 +18,7 @@ namespace quor_jni::dwarf {
 /// registration registers every other class of the DWARF editor.
 class Editor {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/dwarf/Editor", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/Editor", kImplConstructor, kImplField};
   using Handle = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, "impl">;
 
   static jobject jni_for_binary(JNIEnv* env, jclass cls, jobject binary);

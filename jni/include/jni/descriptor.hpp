@@ -1,7 +1,8 @@
 #pragma once
-// JNI type descriptors made at compile time from the C++ types that stand for Java
-// types, so that a class of ours is named once, in its wrapper's kClass, and every
-// signature that mentions it is made from there:
+// JNI type descriptors and the C++ types that stand for Java types: the one table of
+// JNI types (kJniType), the descriptors made from it at compile time, so that a class
+// is named once, in its kClass, and every signature that mentions it is made from
+// there, and the check of a descriptor written out against C++ types:
 //
 //   descriptor_of<jlong>                 "J"
 //   descriptor_of<jstring>               "Ljava/lang/String;"
@@ -22,7 +23,7 @@
 #include <tuple>
 #include <type_traits>
 
-namespace quor_jni {
+namespace jni {
 
 /// A descriptor of N characters, NUL-terminated; a structural type, so it can be a
 /// template argument and its text lives as long as the program.
@@ -200,4 +201,63 @@ struct java_signature<R(P...)> {
 template <class JavaSignature>
 inline constexpr auto method_descriptor = java_signature<JavaSignature>::descriptor;
 
-}  // namespace quor_jni
+namespace detail {
+
+// The length of the one field descriptor at the start of `sig` ("I", "[[B",
+// "Ljava/lang/String;"), or 0 when none is there.
+constexpr size_t field_length(std::string_view sig) {
+  size_t at = sig.find_first_not_of('[');
+  if (at == std::string_view::npos) return 0;
+  if (sig[at] == 'L') {
+    const size_t end = sig.find(';', at);
+    return end == std::string_view::npos || end == at + 1 ? 0 : end + 1;
+  }
+  return std::string_view("ZBCSIJFD").find(sig[at]) == std::string_view::npos ? 0 : at + 1;
+}
+
+// Whether the descriptor `java` (one field descriptor, or "V") is passed as the C++
+// JNI type T, by T's row of the type table.
+template <class T>
+constexpr bool passes_as(std::string_view java) {
+  constexpr JniType kType = kJniType<T>;
+  switch (kType.passes) {
+    case JniType::Passes::kExactly: return java == kType.descriptor;
+    case JniType::Passes::kAnyObject:
+      return java.front() == 'L' && java != kJniType<jstring>.descriptor &&
+             java != kJniType<jclass>.descriptor;
+    case JniType::Passes::kAnyReferenceArray:
+      return java.size() > 1 && java[0] == '[' && (java[1] == 'L' || java[1] == '[');
+    case JniType::Passes::kNone: break;
+  }
+  return false;
+}
+
+// Takes the next field descriptor off the front of `sig`, and whether T passes it.
+template <class T>
+constexpr bool next_passes_as(std::string_view& sig) {
+  const size_t length = field_length(sig);
+  if (length == 0) return false;
+  const std::string_view java = sig.substr(0, length);
+  sig.remove_prefix(length);
+  return passes_as<T>(java);
+}
+
+}  // namespace detail
+
+/// Whether `sig` is "(" parameters ")" result, each passed as its C++ JNI type of
+/// Args and R (by the type table: jobject for any class but String and Class).
+template <class R, class... Args>
+constexpr bool signature_matches(std::string_view sig) {
+  if (sig.empty() || sig.front() != '(') return false;
+  sig.remove_prefix(1);
+  if (!(detail::next_passes_as<Args>(sig) && ...)) return false;
+  if (sig.empty() || sig.front() != ')') return false;
+  sig.remove_prefix(1);
+  if constexpr (std::is_void_v<R>) {
+    return sig == "V";
+  } else {
+    return detail::next_passes_as<R>(sig) && sig.empty();
+  }
+}
+
+}  // namespace jni
