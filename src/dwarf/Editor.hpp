@@ -28,12 +28,13 @@ class Editor {
   /// write is logged by the library. A path holding U+0000 or an unpaired
   /// surrogate writes nothing.
   static void jni_write(JNIEnv* env, jobject self, jstring path);
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  /// Waits for a write of another thread to take its share of the model first.
+  static void jni_destroy(JNIEnv* env, jobject self);
 
   static inline const auto NATIVE_METHODS =
       natives(static_native<"forBinary", &jni_for_binary, Editor(generic::Binary)>(),
               native<"createCompilationUnit", jni_create_compilation_unit>(),
-              native<"write", &jni_write>(), native<"destroy", jni_destroy>());
+              native<"write", &jni_write>(), native<"destroy", &jni_destroy>());
 };
 
 }  // namespace quor_jni::dwarf
