@@ -1,12 +1,9 @@
 package quor;
 
 import java.io.IOException;
-import java.nio.file.AtomicMoveNotSupportedException;
 import java.nio.file.Files;
-import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.StandardCopyOption;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.List;
@@ -15,20 +12,20 @@ import java.util.List;
  * The natives inside the jar ({@link JarNatives}), put in the first place that takes
  * them and loaded from there.
  *
- * <p>The places, in order: the cache folder, {@code quor.jni.cache} if set, else the
- * platform's per-user cache ({@code $XDG_CACHE_HOME} or {@code ~/.cache},
- * {@code ~/Library/Caches}, {@code %LOCALAPPDATA%}) plus {@code quor-jni}, with one
- * folder per version and content hash under it; then a new private temporary folder,
- * removed at exit. A place whose natives do not load (a cache on a file system mounted
+ * <p>The places, in order: the cache folder {@code quor-jni} in the folder that
+ * {@code quor.jni.cache} names, else in the platform's per-user cache
+ * ({@code $XDG_CACHE_HOME} or {@code ~/.cache}, {@code ~/Library/Caches},
+ * {@code %LOCALAPPDATA%}), with one folder per version and content hash under it; then
+ * a new private temporary folder, removed at exit (or, when its JVM was killed, by the
+ * next JVM that extracts). A place whose natives do not load (a cache on a file system mounted
  * noexec) gives way to the next; the first place that gives way is reported once, as
  * a warning; when no place serves, the error names each and why.
  *
  * <p>A place is taken only when no one but the user and root can change the path to
  * the natives ({@link PathTrust}). The cache root and the version folder are the
- * user's with mode 0700; each file is written under a temporary name and renamed into
- * place; an existing file is used only when its content hash matches the jar's. The
- * bridge is loaded through the real path checked, with no link in it. The version
- * folder in use is held by a lock ({@link VersionLock}).
+ * user's with mode 0700; the natives are put there by {@link Extraction}. The bridge is
+ * loaded through the real path checked, with no link in it. The folder in use is held
+ * by a lock ({@link VersionLock}).
  */
 final class NativeCache {
   /** A place to load the natives from: what the error calls it, and how it is made. */
@@ -118,71 +115,69 @@ final class NativeCache {
     Path root = trust.ownFolder(cacheRoot());
     Path folder = trust.ownFolder(root.resolve(folderName));
     VersionLock.hold(folder);
-    if (place(folder)) {
+    VersionLock.mark(folder);
+    boolean wrote;
+    try {
+      wrote = Extraction.place(folder, natives, trust, true);
+    } catch (IOException | RuntimeException e) {
+      // Half filled (a full disk): removed unless another JVM holds it meanwhile.
+      VersionLock.release();
+      VersionLock.removeUnheld(folder, trust);
+      throw e;
+    }
+    if (wrote) {
       VersionLock.removeOtherVersions(root, folderName, trust);
+      removeUnheldTemporaries(null);
     }
     return folder.resolve(natives.get(0).name());
   }
 
   private Path prepareTemporary() throws IOException {
-    Path parent = Paths.get(System.getProperty("java.io.tmpdir")).toAbsolutePath();
+    Path parent = temporaryParent();
     Path folder;
     if (trust.posix) {
-      parent = trust.checkedHolder(parent);
-      folder = Files.createTempDirectory(parent, "quor-jni-" + folderName + "-",
+      folder = Files.createTempDirectory(parent, VersionLock.TEMPORARY_PREFIX + folderName + "-",
           PosixFilePermissions.asFileAttribute(PathTrust.PRIVATE));
       trust.checkOwn(folder);
     } else {
-      folder = Files.createTempDirectory(parent, "quor-jni-" + folderName + "-");
+      folder = Files.createTempDirectory(parent, VersionLock.TEMPORARY_PREFIX + folderName + "-");
     }
-    // Removed at exit in the reverse order: the files, then the folder.
+    // Removed at exit in the reverse order: the files, then the folder. A JVM killed
+    // first leaves it to the next JVM that extracts (removeUnheldTemporaries).
     folder.toFile().deleteOnExit();
+    for (String name : List.of(VersionLock.LOCK, VersionLock.MARK)) {
+      folder.resolve(name).toFile().deleteOnExit();
+    }
     for (JarNatives.Native n : natives) {
       folder.resolve(n.name()).toFile().deleteOnExit();
     }
-    place(folder);
+    VersionLock.hold(folder);
+    VersionLock.mark(folder);
+    Extraction.place(folder, natives, trust, false);
+    removeUnheldTemporaries(folder.getFileName().toString());
     return folder.resolve(natives.get(0).name());
   }
 
-  /**
-   * Puts each native in {@code folder} unless a file with its hash is there, then checks
-   * that only the user can change each; whether it wrote any.
-   */
-  private boolean place(Path folder) throws IOException {
-    boolean wrote = false;
-    for (JarNatives.Native n : natives) {
-      Path target = folder.resolve(n.name());
-      if (Files.isRegularFile(target, LinkOption.NOFOLLOW_LINKS)
-          && NativeHash.sha256(Files.readAllBytes(target)).equals(n.sha256())) {
-        trust.checkOwnFile(target);
-        continue;
-      }
-      Path temp = Files.createTempFile(folder, "." + n.name() + "-", ".part");
-      try {
-        Files.write(temp, n.bytes());
-        try {
-          Files.move(
-              temp, target, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
-        } catch (AtomicMoveNotSupportedException e) {
-          Files.move(temp, target, StandardCopyOption.REPLACE_EXISTING);
-        }
-      } finally {
-        Files.deleteIfExists(temp);
-      }
-      wrote = true;
-      trust.checkOwnFile(target);
-      // Another JVM may have written the same file meanwhile; either copy is whole.
-      if (!NativeHash.sha256(Files.readAllBytes(target)).equals(n.sha256())) {
-        throw new IOException(target + " does not hold what was written");
-      }
+  /** The folder for temporary files, checked as one to make a folder of the user's in. */
+  private Path temporaryParent() throws IOException {
+    Path parent = Paths.get(System.getProperty("java.io.tmpdir")).toAbsolutePath();
+    return trust.posix ? trust.checkedHolder(parent) : parent;
+  }
+
+  /** Removes the temporary folders of JVMs that are gone, but {@code kept}; what fails stays. */
+  private void removeUnheldTemporaries(String kept) {
+    try {
+      VersionLock.removeUnheldTemporaries(temporaryParent(), kept, trust);
+    } catch (IOException | RuntimeException e) {
+      // a temporary folder that cannot be checked is left alone
     }
-    return wrote;
   }
 
   private static Path cacheRoot() throws IOException {
     String configured = System.getProperty("quor.jni.cache");
     if (configured != null && !configured.isEmpty()) {
-      return Paths.get(configured).toAbsolutePath();
+      // A folder of the loader's own in it: what else the folder holds is not ours.
+      return Paths.get(configured).toAbsolutePath().resolve("quor-jni");
     }
     String os = Loader.Platform.current().os;
     if (os.equals("windows") && System.getenv("LOCALAPPDATA") != null) {

@@ -33,6 +33,7 @@ final class PathTrust {
   record Unix(int uid, int mode) {
     boolean isDirectory() { return (mode & 0170000) == 0040000; }
     boolean isRegularFile() { return (mode & 0170000) == 0100000; }
+    boolean isLink() { return (mode & 0170000) == 0120000; }
     String octalMode() { return String.format("%04o", mode & 07777); }
   }
 
@@ -60,8 +61,7 @@ final class PathTrust {
     }
     Path real;
     if (missing.isEmpty()) {
-      real = existing.toRealPath();
-      checkAbove(real);
+      real = checkedRealPath(existing);
       checkOwn(real);
       return real;
     }
@@ -84,8 +84,7 @@ final class PathTrust {
    * (or it is sticky).
    */
   Path checkedHolder(Path folder) throws IOException {
-    Path real = folder.toRealPath();
-    checkAbove(real);
+    Path real = checkedRealPath(folder);
     Unix attributes = unix(real);
     if (!attributes.isDirectory()) {
       throw new IOException(real + " is not a folder");
@@ -94,18 +93,61 @@ final class PathTrust {
     return real;
   }
 
-  /** Refuses {@code real} unless only the user and root can change each folder above it. */
-  private void checkAbove(Path real) throws IOException {
-    Path folder = real.getRoot();
-    Unix attributes = unix(folder);
-    for (Path name : real) {
-      Path child = folder.resolve(name.toString());
-      Unix childAttributes = unix(child);
-      int entryOwner = childAttributes.uid();
-      checkHolder(folder, attributes, entryOwner == uid() || entryOwner == ROOT);
-      folder = child;
-      attributes = childAttributes;
+  /**
+   * The real path of {@code path}, which exists, refused unless only the user and root
+   * can change each folder on the way, from the root down (so that the first folder
+   * others can change is the one named). A link is followed only where no one else can
+   * change it: a link of the user's or root's, in such a folder. A link another user
+   * planted (given as {@code -Dquor.jni.cache}, say) would let them choose the folder.
+   */
+  private Path checkedRealPath(Path path) throws IOException {
+    Path absolute = path.toAbsolutePath();
+    Path real = absolute.getRoot();
+    Unix attributes = unix(real);
+    List<String> names = new ArrayList<>();
+    for (Path name : absolute) {
+      names.add(name.toString());
     }
+    int links = 0;
+    while (!names.isEmpty()) {
+      String name = names.remove(0);
+      if (name.equals(".")) {
+        continue;
+      }
+      if (name.equals("..")) {
+        if (real.getParent() != null) { // checked on the way down, with no link in it
+          real = real.getParent();
+          attributes = unix(real);
+        }
+        continue;
+      }
+      Path next = real.resolve(name);
+      Unix entry = unix(next);
+      checkHolder(real, attributes, entry.uid() == uid() || entry.uid() == ROOT);
+      if (!entry.isLink()) {
+        real = next;
+        attributes = entry;
+        continue;
+      }
+      if (entry.uid() != uid() && entry.uid() != ROOT) {
+        throw new IOException(next + " is a link of uid " + entry.uid()
+            + ", neither this user's (uid " + uid() + ") nor root's: it is not followed");
+      }
+      if (++links > 40) {
+        throw new IOException(path + " has too many links on the way");
+      }
+      Path target = Files.readSymbolicLink(next);
+      if (target.isAbsolute()) {
+        real = target.getRoot();
+        attributes = unix(real);
+      }
+      List<String> more = new ArrayList<>();
+      for (Path part : target) {
+        more.add(part.toString());
+      }
+      names.addAll(0, more);
+    }
+    return real;
   }
 
   /**
@@ -156,6 +198,11 @@ final class PathTrust {
     if ((attributes.mode() & WRITABLE_BY_OTHERS) != 0) {
       throw new IOException(path + " is writable by others (mode " + attributes.octalMode() + ")");
     }
+  }
+
+  /** Whether a regular file of owner {@code owner} and mode {@code mode} is the user's alone. */
+  boolean isOwnFile(int owner, int mode) throws IOException {
+    return owner == uid() && (mode & WRITABLE_BY_OTHERS) == 0;
   }
 
   static Unix unix(Path path) throws IOException {
