@@ -8,6 +8,16 @@ import quor.generic.Binary;
  * a debugger loads beside the binary. Made by {@link #forBinary}; {@link #destroy()}
  * releases the native editor. The units and everything made from them stay usable
  * and are still written whatever is destroyed first.
+ *
+ * <p><b>Threads.</b> An editor, its units and every object made from them may be
+ * used from several threads at once: the changes of one editor's model are
+ * serialised, each call made whole before the next, in the order the threads reach
+ * it. A {@link #write} holds the model for its whole length, so it writes the model
+ * as it was between two changes, and other threads' changes wait for it. The
+ * editor, or any object of its model, may be destroyed by another thread while a
+ * write runs: the write still finishes, with everything built. Any other call racing
+ * a {@code destroy()} of the same object is outside this rule: destroy an object
+ * once no other thread uses it. Editors never wait for each other.
  */
 public final class Editor implements AutoCloseable {
   static {
