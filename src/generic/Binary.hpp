@@ -14,7 +14,7 @@ namespace quor_jni::generic {
 class Binary {
  public:
   static constexpr auto kClass =
-      jni::Class{"quor/generic/Binary", jni::Field{"impl", "J"}, kOwnerField};
+      jni::Class{"quor/generic/Binary", jni::Field{"impl", "J"}};
   using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, "impl">;
 
   static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;

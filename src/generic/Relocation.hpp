@@ -14,7 +14,7 @@ namespace quor_jni::generic {
 class Relocation {
  public:
   static constexpr auto kClass =
-      jni::Class{"quor/generic/Relocation", jni::Field{"impl", "J"}, kOwnerField};
+      jni::Class{"quor/generic/Relocation", jni::Field{"impl", "J"}};
   using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, "impl">;
 
   static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;

@@ -15,7 +15,7 @@ namespace quor_jni::macho {
 class Header {
  public:
   static constexpr auto kClass = jni::Class{"quor/macho/Header", jni::Constructor{"(J)V"},
-                                            jni::Field{"impl", "J"}, kOwnerField};
+                                            jni::Field{"impl", "J"}};
   using Handle = JNI<Header, QUOR::MachO::Header*, "impl">;
   using CpuType = JNIEnum<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
   using FileType = JNIEnum<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;

@@ -13,7 +13,7 @@ namespace quor_jni::pe {
 class DataDirectory {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/DataDirectory", jni::Constructor{"(J)V"},
-                                            jni::Field{"impl", "J"}, kOwnerField};
+                                            jni::Field{"impl", "J"}};
   using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, "impl">;
 
   static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::DataDirectory::RVA, jint>;

@@ -21,7 +21,7 @@ namespace quor_jni::pe {
 class LoadConfiguration {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/LoadConfiguration", jni::Constructor{"(J)V"},
-                                            jni::Field{"impl", "J"}, kOwnerField};
+                                            jni::Field{"impl", "J"}};
   using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, "impl">;
   using Library = QUOR::PE::LoadConfiguration;
 

@@ -139,8 +139,10 @@ void walk(Object* iterator, const Row& has_next, const Row& next, int depth) {
       return;
     }
     const auto owner = element->references.find("owner");
-    if (owner == element->references.end() || owner->second != iterator) {
-      fault("an element does not keep the iterator it came from reachable");
+    const auto holder = iterator->references.find("owner");
+    if (holder == iterator->references.end() || owner == element->references.end() ||
+        owner->second != holder->second) {
+      fault("an element does not keep what holds the list it came from reachable");
     }
     explore(element, depth + 1);
     destroy(element);
@@ -156,7 +158,7 @@ void walk(Object* iterator, const Row& has_next, const Row& next, int depth) {
 bool is_static_native(const Row& row) {
   const std::string& cls = row.cls;
   const bool utils = cls.size() >= 6 && cls.compare(cls.size() - 6, 6, "/Utils") == 0;
-  return utils || cls == "quor/Cleanup" || row.name == "parse" ||
+  return utils || cls == "quor/internal/Cleanup" || row.name == "parse" ||
          (cls == "quor/dwarf/Editor" && row.name == "forBinary");
 }
 
