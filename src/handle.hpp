@@ -18,9 +18,10 @@
 // borrow the list they walk, like any borrower.
 //
 // Lenders. Where our Java side has them, a borrower's and an iterator's `owner` field
-// (owner_field.hpp) holds the owned Java object whose library object holds its
-// memory, the root of any chain: an element of an iterator names the binary, not the
-// iterator; a load configuration's code integrity names the PE binary. And where our
+// (owner_field.hpp) holds the object it was reached through, and is never cleared:
+// so each keeps reachable, through every chain, the owned object whose library
+// object holds its memory (an element, its iterator and so its binary; a code
+// integrity record, its load configuration and so its PE binary). And where our
 // Java side has its safety net (quor.internal.Cleanup), an owned object's handle is
 // followed by a tracker: a handle never destroyed is freed once its Java object is
 // unreachable, and a handle whose library object was lent is freed then too, not at
@@ -76,39 +77,19 @@ T* borrowed_object(jlong impl) {
 }
 
 /// The Java object a native lends memory of: what each borrower it makes keeps
-/// reachable (see Lenders above). Null where the Java side keeps no owners.
+/// reachable through its `owner` field (see Lenders above). That is the native's
+/// receiver: an owning object, or a borrower or an iterator whose own `owner` leads
+/// on to one (an `owner` is never cleared). Null where the Java side keeps no owners.
 class Lender {
  public:
   /// No owner to keep.
   Lender() = default;
-  /// `owner`, a reference the caller keeps (a native's receiver).
-  static Lender of(jobject owner) { return Lender(owner, false); }
-  /// `owner`, a new local reference this Lender deletes.
-  static Lender holding(jobject owner) { return Lender(owner, true); }
-
-  Lender(Lender&& other) noexcept
-      : owner_(std::exchange(other.owner_, nullptr)), local_(std::exchange(other.local_, false)) {}
-  Lender& operator=(Lender&&) = delete;
-  ~Lender() {
-    if (local_ && owner_ != nullptr) jni::JniEnv::GetEnv()->DeleteLocalRef(owner_);
-  }
-
+  explicit Lender(jobject owner) : owner_(owner) {}
   jobject get() const { return owner_; }
 
  private:
-  Lender(jobject owner, bool local) : owner_(owner), local_(local) {}
   jobject owner_ = nullptr;
-  bool local_ = false;
 };
-
-/// What `object` (of kClass, which declares `owner`) was lent its memory by.
-template <const auto& kClass>
-Lender owner_of(JNIEnv* env, jobject object) {
-  if (object == nullptr) return Lender();
-  jfieldID field = owner_field<kClass>(env);
-  if (field == nullptr) return Lender();
-  return Lender::holding(env->GetObjectField(object, field));
-}
 
 /// Makes `lender` what `object` (of kClass, which declares `owner`) keeps reachable.
 template <const auto& kClass>
@@ -299,17 +280,16 @@ class JNI {
   }
   static element_type* object(jobject object) { return JNI::object(jni::JniEnv::GetEnv(), object); }
 
-  /// What the borrowers made from `self` keep reachable: `self` when it owns its
-  /// library object, which is then marked lent; what it borrows from, when it is
-  /// borrowed itself.
+  /// What the borrowers made from `self` keep reachable: `self`, whose library object,
+  /// when it owns it, is marked lent. A borrowed `self` keeps what it borrows from
+  /// reachable already.
   static Lender lender(JNIEnv* env, jobject self) {
     const jlong impl = read_impl<Wrapper::kClass, kField>(env, self);
     if (impl == 0) return Lender();
-    if constexpr (traits::kBorrows) {
-      if (is_borrowed_impl(impl)) return owner_of<Wrapper::kClass>(env, self);
+    if constexpr (traits::kOwns) {
+      if (!is_borrowed_impl(impl)) cleanup::lend(reinterpret_cast<void*>(static_cast<uintptr_t>(impl)));
     }
-    if constexpr (traits::kOwns) cleanup::lend(reinterpret_cast<void*>(static_cast<uintptr_t>(impl)));
-    return Lender::of(self);
+    return Lender(self);
   }
 
   /// A new ResultWrapper object whose handle owns `source` (a std::unique_ptr); null

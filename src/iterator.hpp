@@ -3,7 +3,7 @@
 // fat file's binaries...). The iterator object's own `impl` points at a copy of
 // QUOR's ref_iterator over the list: a position and an index, nothing owned. Its
 // `owner` (where our Java side has one) is the Java object whose library object
-// holds the list, which each element keeps reachable too (see handle.hpp).
+// holds the list; each element's is the iterator (see Lenders in handle.hpp).
 #include <jni.h>
 
 #include <utility>
@@ -56,7 +56,7 @@ class Iterator {
     if (state == nullptr || state->distance() >= state->size()) return nullptr;
     auto& element = (*state)[state->distance()];
     ++*state;
-    return wrap_borrowed<ElementWrapper>(element, owner_of<IteratorWrapper::kClass>(env, self));
+    return wrap_borrowed<ElementWrapper>(element, Lender(self));
   }
 
   /// Frees the iteration state; the list and its elements are untouched.

@@ -139,10 +139,12 @@ void walk(Object* iterator, const Row& has_next, const Row& next, int depth) {
       return;
     }
     const auto owner = element->references.find("owner");
+    if (owner == element->references.end() || owner->second != iterator) {
+      fault("an element does not keep the iterator it came from reachable");
+    }
     const auto holder = iterator->references.find("owner");
-    if (holder == iterator->references.end() || owner == element->references.end() ||
-        owner->second != holder->second) {
-      fault("an element does not keep what holds the list it came from reachable");
+    if (holder == iterator->references.end() || holder->second == nullptr) {
+      fault("an iterator does not keep what holds its list reachable");
     }
     explore(element, depth + 1);
     destroy(element);
