@@ -2,11 +2,13 @@
 // Every Java class with native methods, in the order JNI_OnLoad registers them. A new
 // class is one line here.
 #include "Utils.hpp"
+#include "dwarf/BuildIdNatives.hpp"
 #include "dwarf/Editor.hpp"
 #include "dwarf/editor/ArrayType.hpp"
 #include "dwarf/editor/BaseType.hpp"
 #include "dwarf/editor/CompilationUnit.hpp"
 #include "dwarf/editor/EnumType.hpp"
+#include "dwarf/editor/FidelityNatives.hpp"
 #include "dwarf/editor/Function.hpp"
 #include "dwarf/editor/FunctionType.hpp"
 #include "dwarf/editor/PointerType.hpp"
@@ -94,7 +96,9 @@ using RegisteredClasses = ClassList<
 // Classes of our own Java side beyond those: registered after them, without a
 // message, each only where the Java side has it.
 using OwnClasses = ClassList<
-    internal::Cleanup>;
+    internal::Cleanup,
+    dwarf::BuildIdNatives,
+    dwarf::editor::FidelityNatives>;
 // clang-format on
 
 }  // namespace quor_jni

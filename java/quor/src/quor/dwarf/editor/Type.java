@@ -21,6 +21,15 @@ public class Type implements AutoCloseable {
   /** A new pointer type to this type (each call makes one); null once destroyed. */
   public native PointerType getPointerTo();
 
+  /**
+   * A new {@code const} qualifier of this type ({@code DW_TAG_const_type}), in the
+   * same unit; each call makes one. {@code const char *} is
+   * {@code charType.getConstOf().getPointerTo()}. Null once this type is destroyed.
+   */
+  public Type getConstOf() {
+    return FidelityNatives.constOf(this);
+  }
+
   public native void destroy();
 
   @Override
