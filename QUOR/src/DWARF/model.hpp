@@ -129,16 +129,8 @@ struct FunctionExtras {
   std::deque<BlockNode> block_nodes;  // every block of the function, never moved
   NodeList<BlockNode> blocks;         // those directly in the function, in order
   std::vector<LabelNode> labels;
-  std::vector<ParameterLocation> parameter_locations;  // the last one given wins
+  std::vector<ParameterLocation> parameter_locations;  // in the order given: the last wins
   bool has_block_locals = false;                       // some block has a stack variable
-
-  /// The offset given to `parameter`, if any.
-  const int64_t* location_of(const ParameterNode& parameter) const {
-    for (auto it = parameter_locations.rbegin(); it != parameter_locations.rend(); ++it) {
-      if (it->parameter == &parameter) return &it->offset;
-    }
-    return nullptr;
-  }
 };
 
 struct FunctionNode {
