@@ -20,6 +20,7 @@
 #include "elf/Utils.hpp"
 #include "generic/Binary.hpp"
 #include "generic/Relocation.hpp"
+#include "internal/Checked.hpp"
 #include "macho/Binary.hpp"
 #include "macho/FatBinary.hpp"
 #include "macho/Header.hpp"
@@ -86,7 +87,8 @@ using RegisteredClasses = ClassList<
     macho::Binary,
     macho::FatBinary,
     macho::FatBinary::Iterator,
-    macho::Utils>;
+    macho::Utils,
+    internal::Checked>;
 // clang-format on
 
 }  // namespace quor_jni

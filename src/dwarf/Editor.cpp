@@ -36,7 +36,13 @@ void Editor::jni_write(JNIEnv* env, jobject self, jstring path) {
     }
     return;
   }
-  if (editor->write(*native_path)) logging::info("DWARF written to {}", *native_path);
+  write(*editor, *native_path);
+}
+
+bool Editor::write(QUOR::dwarf::Editor& editor, const std::string& path) {
+  if (!editor.write(path)) return false;
+  logging::info("DWARF written to {}", path);
+  return true;
 }
 
 }  // namespace quor_jni::dwarf

@@ -2,6 +2,7 @@
 #include <jni.h>
 
 #include <memory>
+#include <string>
 
 #include "QUOR/DWARF/Editor.hpp"
 #include "accessors.hpp"
@@ -28,6 +29,9 @@ class Editor {
   /// write is logged by the library. A path holding U+0000 or an unpaired
   /// surrogate writes nothing.
   static void jni_write(JNIEnv* env, jobject self, jstring path);
+  /// Has the library write `editor`'s DWARF to `path`, and logs "DWARF written to {}"
+  /// once it is; whether it was.
+  static bool write(QUOR::dwarf::Editor& editor, const std::string& path);
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =

@@ -156,7 +156,7 @@ void walk(Object* iterator, const Row& has_next, const Row& next, int depth) {
 bool is_static_native(const Row& row) {
   const std::string& cls = row.cls;
   const bool utils = cls.size() >= 6 && cls.compare(cls.size() - 6, 6, "/Utils") == 0;
-  return utils || cls == "quor/Cleanup" || row.name == "parse" ||
+  return utils || cls == "quor/Cleanup" || cls == "quor/internal/Checked" || row.name == "parse" ||
          (cls == "quor/dwarf/Editor" && row.name == "forBinary");
 }
 

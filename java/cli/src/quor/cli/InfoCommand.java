@@ -3,6 +3,7 @@ package quor.cli;
 import java.io.PrintStream;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Optional;
 import quor.cli.report.JsonWriter;
 import quor.cli.report.Report;
 import quor.cli.report.TextRenderer;
@@ -53,22 +54,25 @@ final class InfoCommand {
     JsonWriter writer = new JsonWriter().beginArray();
     for (String file : files) {
               Report report = new Report();
+              boolean failed = false;
               try (InputRecords records = InputRecords.start()) {
-                inspect(file, report);
-                if (reportRecords(records.entries(), report)) {
+                try {
+                  inspect(file, report);
+                  if (reportRecords(records.entries(), report)) {
+                    status = 1;
+                  }
+                } catch (InputError e) {
+                  // The library's own reason, when it logged one, rather than the inspector's.
+                  String reason = loggedErrors(file, records.entries()).orElse(e.reason());
+                  err.println("quor: " + file + ": " + reason);
+                  report.text("error", reason);
                   status = 1;
-                }
-              } catch (InputError e) {
-                err.println("quor: " + e.getMessage());
-                report.text("error", e.reason());
-                status = 1;
-                if (!json) {
-                  continue;
+                  failed = true;
                 }
               }
               if (json) {
                 writer.report(new Report().text("file", file).include(report));
-              } else {
+              } else if (!failed) {
                 out.println(file + ":");
                 TextRenderer.print(report, "  ", out);
               }
@@ -77,6 +81,20 @@ final class InfoCommand {
               out.println(writer.endArray());
             }
             return status;
+        }
+
+        /** The errors logged about {@code file}, without its name, one line each; empty if none. */
+        private static Optional<String> loggedErrors(
+            String file, List<InputRecords.Entry> entries) {
+          String named = "'" + file + "': ";
+          List<String> errors = new ArrayList<>();
+          for (InputRecords.Entry entry : entries) {
+            if (entry.error()) {
+              String message = entry.message();
+              errors.add(message.startsWith(named) ? message.substring(named.length()) : message);
+            }
+          }
+          return errors.isEmpty() ? Optional.empty() : Optional.of(String.join("; ", errors));
         }
 
         /** Adds the errors and warnings logged about the file; true when there are errors. */

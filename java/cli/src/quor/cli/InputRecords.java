@@ -14,6 +14,8 @@ import java.util.logging.Logger;
  * that could not be read in full says of itself. They reach the stand-in
  * ghidra.util.Msg when it is on the class path (the launchers put it there; read
  * through its {@code mark()} and {@code since(int)}), else the JDK's logger "quor".
+ * While it collects, they are not printed as well: the inspector shows each once, in
+ * the file's report or with its error.
  */
 final class InputRecords implements AutoCloseable {
   /** One record: an error, or else a warning. */
@@ -21,14 +23,21 @@ final class InputRecords implements AutoCloseable {
 
   private static final Method MARK = msgMethod("mark");
   private static final Method SINCE = msgMethod("since", int.class);
+  private static final Method HOLD = msgMethod("hold");
+  private static final Method RELEASE = msgMethod("release");
 
   private final List<Entry> logged = new ArrayList<>();
   private final Logger logger = Logger.getLogger("quor");
   private final Handler handler;
   private final int mark;
+  private final boolean printedByParents;
 
   private InputRecords() {
     mark = MARK != null ? (int) invoke(MARK) : 0;
+    if (HOLD != null && RELEASE != null) {
+      invoke(HOLD);
+    }
+    printedByParents = logger.getUseParentHandlers();
     handler = MARK != null ? null : new Handler() {
       @Override
       public synchronized void publish(LogRecord r) {
@@ -45,6 +54,7 @@ final class InputRecords implements AutoCloseable {
     };
     if (handler != null) {
       logger.addHandler(handler);
+      logger.setUseParentHandlers(false);
     }
   }
 
@@ -54,9 +64,7 @@ final class InputRecords implements AutoCloseable {
   /** What was logged since {@link #start()}, oldest first. */
   List<Entry> entries() {
     if (SINCE == null) {
-      synchronized (handler) {
-        return List.copyOf(logged);
-      }
+      synchronized (handler) { return List.copyOf(logged); }
     }
     List<Entry> out = new ArrayList<>();
     for (Object r : (List<?>) invoke(SINCE, mark)) {
@@ -72,6 +80,10 @@ final class InputRecords implements AutoCloseable {
   public void close() {
     if (handler != null) {
       logger.removeHandler(handler);
+      logger.setUseParentHandlers(printedByParents);
+    }
+    if (HOLD != null && RELEASE != null) {
+      invoke(RELEASE);
     }
   }
 

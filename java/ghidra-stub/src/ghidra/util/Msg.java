@@ -35,7 +35,18 @@ public final class Msg {
   private static final List<Record> RECORDS = new ArrayList<>();
   private static final int PRINT_FROM = indexOf(System.getProperty("ghidra.msg.print", ""));
 
+  private static int held; // guarded by Msg.class
+
   private Msg() {}
+
+  /**
+   * Until as many {@link #release()} calls, records are kept but not printed: a tool
+   * that reports them itself (the inspector, under a file's errors) shows each once.
+   */
+  public static synchronized void hold() { held++; }
+
+  /** Ends one {@link #hold()}. */
+  public static synchronized void release() { held = Math.max(0, held - 1); }
 
   public static void trace(Object originator, Object message) {
     record("trace", originator, message);
@@ -58,14 +69,10 @@ public final class Msg {
   }
 
   /** Everything received so far, oldest first. */
-  public static synchronized List<Record> records() {
-    return new ArrayList<>(RECORDS);
-  }
+  public static synchronized List<Record> records() { return new ArrayList<>(RECORDS); }
 
   /** The number of records so far; with {@link #sinceOnThisThread(int)}, what a test caused. */
-  public static synchronized int mark() {
-    return RECORDS.size();
-  }
+  public static synchronized int mark() { return RECORDS.size(); }
 
   /** Every record since {@code mark}, from any thread. */
   public static synchronized List<Record> since(int mark) {
@@ -89,7 +96,7 @@ public final class Msg {
 
   private static synchronized void record(String level, Object originator, Object message) {
     RECORDS.add(new Record(level, originator, message));
-    if (PRINT_FROM >= 0 && indexOf(level) >= PRINT_FROM) {
+    if (held == 0 && PRINT_FROM >= 0 && indexOf(level) >= PRINT_FROM) {
       System.err.println(level.toUpperCase() + ": " + message);
     }
   }
