@@ -38,6 +38,7 @@ public final class Loader {
     if (loaded) {
       return;
     }
+    SystemLoggerLevel.defaultToWarnings();
     Platform platform = Platform.current();
     Path path = bridge(platform);
     while (true) {

@@ -59,7 +59,11 @@ final class InputRecords implements AutoCloseable {
   }
 
   /** Starts collecting; {@link #close()} stops. */
-  static InputRecords start() { return new InputRecords(); }
+  static InputRecords start() {
+    // What loading the bridge reports (a cache it cannot use) is no file's: said before.
+    quor.Loader.load();
+    return new InputRecords();
+  }
 
   /** What was logged since {@link #start()}, oldest first. */
   List<Entry> entries() {
