@@ -23,7 +23,8 @@ final class SystemLoggerLevel {
     }
     try {
       Logger logger = Logger.getLogger("quor");
-      if (logger.getLevel() == null && LogManager.getLogManager().getProperty("quor.level") == null) {
+      if (logger.getLevel() == null
+          && LogManager.getLogManager().getProperty("quor.level") == null) {
         logger.setLevel(Level.WARNING);
       }
       quor = logger;

@@ -22,8 +22,8 @@ import quor.testing.DwarfDump;
  * functions and globals again.
  */
 class InspectorDwarfTest {
-  static final String PROGRAM = String.join("\n", "int g_counter = 1;", "static int g_hidden[4];",
-      "const char g_message[] = \"hello\";",
+  static final String PROGRAM = String.join("\n", "int g_counter = 1;",
+      "static int g_hidden[4];", "const char g_message[] = \"hello\";",
       "static int helper(int x) { g_hidden[x & 3] = x; return x * 2 + g_message[0]; }",
       "int compute(int a, int b) { return helper(a) + b + g_counter; }",
       "int main(void) { return compute(1, 2) - 5; }", "");
@@ -59,8 +59,8 @@ class InspectorDwarfTest {
     Map.Entry<Integer, String> built = DwarfDump.execute(cc);
     Assumptions.assumeTrue(built.getKey() == 0,
         "gcc " + String.join(" ", flags) + " cannot link: " + built.getValue());
-    DwarfDump.run(
-        List.of(DwarfDump.tool("quor.test.strip"), "-o", stripped.toString(), program.toString()));
+    DwarfDump.run(List.of(
+        DwarfDump.tool("quor.test.strip"), "-o", stripped.toString(), program.toString()));
     String nm = DwarfDump.run(
         List.of(DwarfDump.tool("quor.test.nm"), "-S", "--defined-only", program.toString()));
     Files.writeString(symbols, nm);
@@ -81,9 +81,7 @@ class InspectorDwarfTest {
   void thePrintedGdbCommandStopsTheRunningProgramAtAFunction(String flag) throws Exception {
     String gdb = DwarfDump.tool("quor.test.gdb");
     Program p = build("inspector-dwarf-run" + flag, flag);
-    String recipe = p.made()
-                        .out()
-                        .lines()
+    String recipe = p.made().out().lines()
                         .filter(l -> l.startsWith("debug with: gdb "))
                         .findFirst()
                         .orElseThrow(() -> new AssertionError(p.made().out()))
@@ -123,7 +121,8 @@ class InspectorDwarfTest {
     String after = DwarfDump.run(ask);
     List<String[]> sized = sized(nm);
     for (String name : names) {
-      String[] symbol = sized.stream().filter(f -> f[3].equals(name)).findFirst().orElseThrow();
+      String[] symbol =
+          sized.stream().filter(f -> f[3].equals(name)).findFirst().orElseThrow();
       boolean function = "tT".indexOf(symbol[2].charAt(0)) >= 0;
       String expected = "Symbol \"" + name + "\" is "
           + (function ? "a function at address" : "static storage at address") + " 0x"
@@ -147,19 +146,18 @@ class InspectorDwarfTest {
     map.append("0000000000004030 0000000000000004 D g_data\n");
     Files.writeString(symbols, map.toString());
 
-    InspectorTest.Run r = InspectorTest.run(
-        "dwarf", quor.testing.Files.systemElf(), symbols.toString(), dwarf.toString());
+    InspectorTest.Run r =
+        InspectorTest.run("dwarf", quor.testing.Files.systemElf(), symbols.toString(), dwarf.toString());
     assertEquals(0, r.status(), r.err());
-    assertEquals(
-        String.join(System.lineSeparator(), "functions: " + functions, "variables: 1",
-            "skipped without a size: 1", "skipped of other types: 1", "skipped ending past 2^64: 0",
-            "lines not in UTF-8 (read with U+FFFD): 0", "written to " + dwarf,
-            "debug with: "
-                + DwarfCommand.gdbCommand(dwarf.toString(), quor.testing.Files.systemElf()),
-            ""),
+    assertEquals(String.join(System.lineSeparator(), "functions: " + functions, "variables: 1",
+                     "skipped without a size: 1", "skipped of other types: 1",
+                     "skipped ending past 2^64: 0", "lines not in UTF-8 (read with U+FFFD): 0",
+                     "written to " + dwarf,
+                     "debug with: " + DwarfCommand.gdbCommand(dwarf.toString(), quor.testing.Files.systemElf()),
+                     ""),
         r.out());
-    assertTrue(r.err().contains(
-                   "quor: dwarf: " + (functions + 3) / 10 + " of " + (functions + 3) + " symbols"),
+    assertTrue(r.err().contains("quor: dwarf: " + (functions + 3) / 10 + " of "
+                   + (functions + 3) + " symbols"),
         r.err());
     assertTrue(Files.size(dwarf) > 0);
   }
@@ -177,18 +175,18 @@ class InspectorDwarfTest {
     java.io.ByteArrayOutputStream map = new java.io.ByteArrayOutputStream();
     map.writeBytes("0000000000001000 0000000000000010 T caf".getBytes(StandardCharsets.US_ASCII));
     map.write(0xe9); // 'é' in Latin-1, no UTF-8
-    map.writeBytes(String
-                       .join("\n", "", "fffffffffffffff0 0000000000000020 T wraps_past_the_end",
-                           "fffffffffffffff0 0000000000000010 T ends_at_the_end",
-                           "0000000000001010 0000000000000010 W weak_function",
-                           "0000000000004000 0000000000000008 V weak_object",
-                           "0000000000001020 0000000000000010 T versioned@@LLVM_14",
-                           "0000000000004008 0000000000000004 D old@VERS_1.0", "")
+    map.writeBytes(String.join("\n", "",
+        "fffffffffffffff0 0000000000000020 T wraps_past_the_end",
+        "fffffffffffffff0 0000000000000010 T ends_at_the_end",
+        "0000000000001010 0000000000000010 W weak_function",
+        "0000000000004000 0000000000000008 V weak_object",
+        "0000000000001020 0000000000000010 T versioned@@LLVM_14",
+        "0000000000004008 0000000000000004 D old@VERS_1.0", "")
                        .getBytes(StandardCharsets.US_ASCII));
     Files.write(symbols, map.toByteArray());
 
-    InspectorTest.Run r = InspectorTest.run(
-        "dwarf", quor.testing.Files.systemElf(), symbols.toString(), dwarf.toString());
+    InspectorTest.Run r =
+        InspectorTest.run("dwarf", quor.testing.Files.systemElf(), symbols.toString(), dwarf.toString());
     assertEquals(0, r.status(), r.err());
     List<String> out = r.out().lines().toList();
     assertEquals(List.of("functions: 3", "variables: 2", "skipped without a size: 0",
@@ -215,11 +213,11 @@ class InspectorDwarfTest {
     Path symbols = dir.resolve("unusable.nm");
     Files.writeString(symbols, "0000000000004010 B __bss_start\n                 U puts\n");
     Path out = dir.resolve("out.dwarf");
-    InspectorTest.Run r = InspectorTest.run(
-        "dwarf", quor.testing.Files.systemElf(), symbols.toString(), out.toString());
+    InspectorTest.Run r =
+        InspectorTest.run("dwarf", quor.testing.Files.systemElf(), symbols.toString(), out.toString());
     assertEquals(1, r.status(), r.out());
-    assertEquals(
-        "quor: " + symbols + ": no function or global with a size" + System.lineSeparator(),
+    assertEquals("quor: " + symbols + ": no function or global with a size"
+            + System.lineSeparator(),
         r.err());
     assertFalse(Files.exists(out));
   }
@@ -246,8 +244,8 @@ class InspectorDwarfTest {
     InspectorTest.Run none =
         InspectorTest.run("dwarf", "--arch", "powerpc", fat, symbols.toString(), out);
     assertEquals(1, none.status(), none.out());
-    assertEquals("quor: " + fat + ": no slice powerpc (the file holds " + taken + ", " + other + ")"
-            + System.lineSeparator(),
+    assertEquals("quor: " + fat + ": no slice powerpc (the file holds " + taken + ", " + other
+            + ")" + System.lineSeparator(),
         none.err());
     InspectorTest.Run thin = InspectorTest.run(
         "dwarf", "--arch", "x86_64", quor.testing.Files.systemElf(), symbols.toString(), out);

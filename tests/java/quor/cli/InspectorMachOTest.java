@@ -16,12 +16,15 @@ import quor.testing.MachOOracle;
 /** The inspector's report of thin and fat Mach-O files, made by the toolchains. */
 class InspectorMachOTest {
   /** The fields of one linked image, by the CPU type that llvm-objdump reads. */
-  static final Map<Integer, String> EXECUTABLES = Map.of(0x01000007,
-      "cpu type: X86_64, cpu subtype: 0x80000003", 0x0100000C, "cpu type: ARM64, cpu subtype: 0x0");
+  static final Map<Integer, String> EXECUTABLES = Map.of(
+      0x01000007, "cpu type: X86_64, cpu subtype: 0x80000003",
+      0x0100000C, "cpu type: ARM64, cpu subtype: 0x0");
   static final String EXECUTABLE_REST =
       ", file type: EXECUTE, image base: 0x100000000, file offset 0 maps to: 0x100000000";
 
-  static List<String> lines(String text) { return text.lines().toList(); }
+  static List<String> lines(String text) {
+    return text.lines().toList();
+  }
 
   @ParameterizedTest
   @ValueSource(strings = {"arm64-x86_64.fat", "arm64-x86_64.fat64"})
@@ -65,8 +68,8 @@ class InspectorMachOTest {
   @Test
   void aMachOFileThatDoesNotParseIsNamedWithItsReason() throws IOException {
     // The magic of a 64-bit image, and nothing after it.
-    Path cut = InspectorTest.write(
-        "cut.macho", new byte[] {(byte) 0xcf, (byte) 0xfa, (byte) 0xed, (byte) 0xfe});
+    Path cut = InspectorTest.write("cut.macho", new byte[] {(byte) 0xcf, (byte) 0xfa,
+        (byte) 0xed, (byte) 0xfe});
     InspectorTest.Run r = InspectorTest.run("info", cut.toString());
     assertEquals(1, r.status());
     // Said once, with the library's reason.

@@ -14,7 +14,9 @@ import quor.testing.PeFiles;
 
 /** The inspector's report of PE images, on the images of QUOR's PE tests. */
 class InspectorPeTest {
-  static List<String> lines(String text) { return text.lines().toList(); }
+  static List<String> lines(String text) {
+    return text.lines().toList();
+  }
 
   @Test
   void loadConfigurationCodeIntegrityAndChpeMetadataAreShown() {
@@ -24,22 +26,19 @@ class InspectorPeTest {
     assertEquals(0, r.status(), r.err());
     List<String> out = lines(r.out());
     assertEquals(List.of(path + ":", "  format: PE", "  image base: 0x180000000",
-                     "  file offset 0 maps to: 0x180000000",
-                     "  load configuration directory:", "    rva: 0x1000"),
+                     "  file offset 0 maps to: 0x180000000", "  load configuration directory:",
+                     "    rva: 0x1000"),
         out.subList(0, 6));
     assertTrue(out.contains("    security cookie: 0x0"), r.out());
     assertTrue(out.contains("    code integrity:"), r.out());
     assertTrue(out.contains("      kind: ARM64"), r.out());
     assertTrue(out.contains("      version: 2"), r.out());
-    assertTrue(
-        out.contains(String.format("      code map: 0x%x", PeFiles.number(image, "field.0"))));
+    assertTrue(out.contains(String.format("      code map: 0x%x", PeFiles.number(image, "field.0"))));
     assertTrue(out.contains(
         String.format("      bitfield info: 0x%x", PeFiles.number(image, "field.21"))));
   }
 
-  /**
-   * The getters QUOR's field list names under `record` ("lc", "ci", "arm64"), in order, as labels.
-   */
+  /** The getters QUOR's field list names under `record` ("lc", "ci", "arm64"), in order, as labels. */
   static List<String> labelsInFieldOrder(String record) {
     List<String> labels = new ArrayList<>();
     for (int i = 0; PeFiles.find(record, "getter." + i) != null; i++) {
@@ -49,18 +48,14 @@ class InspectorPeTest {
     return labels;
   }
 
-  /**
-   * The names of the lines indented by exactly `indent` after `heading`, up to the next shallower
-   * line.
-   */
+  /** The names of the lines indented by exactly `indent` after `heading`, up to the next shallower line. */
   static List<String> namesUnder(List<String> lines, String heading, String indent) {
     List<String> names = new ArrayList<>();
     int at = lines.indexOf(heading);
     assertTrue(at >= 0, heading + " in " + lines);
     for (String line : lines.subList(at + 1, lines.size())) {
       if (!line.startsWith(indent)) break;
-      if (line.charAt(indent.length()) != ' ')
-        names.add(line.substring(indent.length(), line.indexOf(':')));
+      if (line.charAt(indent.length()) != ' ') names.add(line.substring(indent.length(), line.indexOf(':')));
     }
     return names;
   }
@@ -126,14 +121,12 @@ class InspectorPeTest {
       String field = line.trim();
       if (field.matches("(size|.* count|.* version|version|.* size): .*")) {
         assertTrue(field.matches("[^:]+: [0-9]+"), line);
-      } else if (field.matches(
-                     "(rva|.* table|.* pointer|.* flags|.* offset|security cookie): .*")) {
+      } else if (field.matches("(rva|.* table|.* pointer|.* flags|.* offset|security cookie): .*")) {
         assertTrue(field.matches("[^:]+: 0x[0-9a-f]+"), line);
       }
     }
     // The directory's size and the structure's own Size field.
-    assertEquals(
-        2, out.stream().filter(l -> l.matches("    size: [0-9]+")).count(), out.toString());
+    assertEquals(2, out.stream().filter(l -> l.matches("    size: [0-9]+")).count(), out.toString());
   }
 
   @Test
@@ -175,11 +168,9 @@ class InspectorPeTest {
     }
     assertEquals("  exception entry list:", out.get(k++));
     assertEquals(entries - counts.getOrDefault("unknown", 0), out.size() - k);
-    assertTrue(
-        out.contains("    - class: UnpackedFunction, rva: 0x2300, offset: 0x220, length: "
-            + "1048572, xdata rva: 0x1110, epilog scopes: 2, unwind codes: e0e1e2e3e4e5e6e7e8e9eaeb, "
-            + "exception handler offset: 0x0"),
-        r.out());
+    assertTrue(out.contains("    - class: UnpackedFunction, rva: 0x2300, offset: 0x220, length: "
+        + "1048572, xdata rva: 0x1110, epilog scopes: 2, unwind codes: e0e1e2e3e4e5e6e7e8e9eaeb, "
+        + "exception handler offset: 0x0"), r.out());
   }
 
   @Test

@@ -130,4 +130,5 @@ final class DwarfCommand {
       }
     }
   }
+
 }

@@ -85,12 +85,10 @@ final class DwarfTarget implements AutoCloseable {
     }
     if (chosen == null) {
       throw new InputError(path,
-          names.isEmpty()
-              ? "malformed file"
-              : "no slice " + arch + " (the file holds " + String.join(", ", names) + ")");
+          names.isEmpty() ? "malformed file"
+                          : "no slice " + arch + " (the file holds " + String.join(", ", names) + ")");
     }
-    return new DwarfTarget(
-        fat, chosen, names.get(index - 1) + ", " + index + " of " + names.size());
+    return new DwarfTarget(fat, chosen, names.get(index - 1) + ", " + index + " of " + names.size());
   }
 
   /** The slice's CPU type as --arch names it: "x86_64", "arm64", "x86", ... */

@@ -68,7 +68,9 @@ final class InputRecords implements AutoCloseable {
   /** What was logged since {@link #start()}, oldest first. */
   List<Entry> entries() {
     if (SINCE == null) {
-      synchronized (handler) { return List.copyOf(logged); }
+      synchronized (handler) {
+        return List.copyOf(logged);
+      }
     }
     List<Entry> out = new ArrayList<>();
     for (Object r : (List<?>) invoke(SINCE, mark)) {

@@ -43,10 +43,14 @@ public final class Msg {
    * Until as many {@link #release()} calls, records are kept but not printed: a tool
    * that reports them itself (the inspector, under a file's errors) shows each once.
    */
-  public static synchronized void hold() { held++; }
+  public static synchronized void hold() {
+    held++;
+  }
 
   /** Ends one {@link #hold()}. */
-  public static synchronized void release() { held = Math.max(0, held - 1); }
+  public static synchronized void release() {
+    held = Math.max(0, held - 1);
+  }
 
   public static void trace(Object originator, Object message) {
     record("trace", originator, message);
@@ -69,10 +73,14 @@ public final class Msg {
   }
 
   /** Everything received so far, oldest first. */
-  public static synchronized List<Record> records() { return new ArrayList<>(RECORDS); }
+  public static synchronized List<Record> records() {
+    return new ArrayList<>(RECORDS);
+  }
 
   /** The number of records so far; with {@link #sinceOnThisThread(int)}, what a test caused. */
-  public static synchronized int mark() { return RECORDS.size(); }
+  public static synchronized int mark() {
+    return RECORDS.size();
+  }
 
   /** Every record since {@code mark}, from any thread. */
   public static synchronized List<Record> since(int mark) {

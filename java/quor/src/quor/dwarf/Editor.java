@@ -2,10 +2,9 @@ package quor.dwarf;
 
 import java.io.IOException;
 import java.nio.file.Path;
-import quor.internal.Checked;
-
 import quor.dwarf.editor.CompilationUnit;
 import quor.generic.Binary;
+import quor.internal.Checked;
 
 /**
  * Builds DWARF debug information for one parsed binary and writes it to a file that

@@ -54,6 +54,15 @@ public abstract class Binary implements AutoCloseable {
 
   public native void destroy();
 
+  /** What a user reads of it, as {@code quor.elf.Binary[image base 0x400000]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[image base 0x%x]", getClass().getName(), getImageBase());
+  }
+
   @Override
   public void close() {
     destroy();

@@ -30,6 +30,16 @@ public abstract class Relocation implements AutoCloseable {
 
   public native void destroy();
 
+  /** What a user reads of it, as {@code quor.elf.Relocation[address 0x4010, size 64 bits]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format(
+        "%s[address 0x%x, size %d bits]", getClass().getName(), getAddress(), getSize());
+  }
+
   @Override
   public void close() {
     destroy();

@@ -15,7 +15,9 @@ import java.util.Objects;
  * <p>Not API: only those methods use it.
  */
 public final class Checked {
-  static { quor.Loader.load(); }
+  static {
+    quor.Loader.load();
+  }
 
   private Checked() {}
 

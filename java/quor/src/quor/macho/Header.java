@@ -78,6 +78,16 @@ public final class Header implements AutoCloseable {
 
   public native void destroy();
 
+  /** What a user reads of it, as {@code quor.macho.Header[cpu X86_64, file type EXECUTE, cpu subtype 0x3]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[cpu %s, file type %s, cpu subtype 0x%x]", getClass().getName(),
+        getCpuType(), getFileType(), getCpuSubType());
+  }
+
   @Override
   public void close() {
     destroy();

@@ -2,9 +2,8 @@ package quor.pe;
 
 import java.io.IOException;
 import java.nio.file.Path;
-import quor.internal.Checked;
-
 import java.util.Optional;
+import quor.internal.Checked;
 
 /** A parsed PE32 or PE32+ image. */
 public final class Binary extends quor.generic.Binary {

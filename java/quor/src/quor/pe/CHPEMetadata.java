@@ -27,6 +27,16 @@ public abstract class CHPEMetadata implements AutoCloseable {
 
   public native void destroy();
 
+  /** What a user reads of it, as {@code quor.pe.CHPEMetadataARM64[version 2]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format(
+        "%s[version %d]", getClass().getName(), Integer.toUnsignedLong(getVersion()));
+  }
+
   @Override
   public void close() {
     destroy();

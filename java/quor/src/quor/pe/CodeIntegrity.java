@@ -35,6 +35,16 @@ public final class CodeIntegrity implements AutoCloseable {
 
   public native void destroy();
 
+  /** What a user reads of it, as {@code quor.pe.CodeIntegrity[flags 0x0, catalog 0, catalog offset 0x0]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[flags 0x%x, catalog %d, catalog offset 0x%x]", getClass().getName(),
+        getFlags(), Short.toUnsignedInt(getCatalog()), getCatalogOffset());
+  }
+
   @Override
   public void close() {
     destroy();

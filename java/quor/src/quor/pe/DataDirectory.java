@@ -25,6 +25,16 @@ public final class DataDirectory implements AutoCloseable {
 
   public native void destroy();
 
+  /** What a user reads of it, as {@code quor.pe.DataDirectory[RVA 0x3000, size 320]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[RVA 0x%x, size %d]", getClass().getName(), getRVA(),
+        Integer.toUnsignedLong(getSize()));
+  }
+
   @Override
   public void close() {
     destroy();

@@ -31,6 +31,16 @@ public abstract class ExceptionInfo implements AutoCloseable {
 
   public native void destroy();
 
+  /** What a user reads of it, as {@code quor.pe.RuntimeFunctionX64[RVA 0x1000, file offset 0x400]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format(
+        "%s[RVA 0x%x, file offset 0x%x]", getClass().getName(), getRVA(), getOffset());
+  }
+
   @Override
   public void close() {
     destroy();

@@ -187,6 +187,15 @@ public final class LoadConfiguration implements AutoCloseable {
 
   public native void destroy();
 
+  /** What a user reads of it, as {@code quor.pe.LoadConfiguration[size 320]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[size %d]", getClass().getName(), Integer.toUnsignedLong(getSize()));
+  }
+
   @Override
   public void close() {
     destroy();

@@ -30,6 +30,12 @@ public final class Function implements AutoCloseable {
       this.start = start;
       this.end = end;
     }
+
+    /** As {@code [0x1000, 0x1040)}. */
+    @Override
+    public String toString() {
+      return String.format("[0x%x, 0x%x)", start, end);
+    }
   }
 
   /** A formal parameter; it stays in the function when destroyed. */
