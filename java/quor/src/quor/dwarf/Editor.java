@@ -57,6 +57,10 @@ public final class Editor implements AutoCloseable {
     Checked.written(Checked.write(this, Checked.name(path)), this, path);
   }
 
+  /**
+   * Frees the native editor at once. What was made through it stays usable and is still written by
+   * an editor that lives; later calls do nothing.
+   */
   public native void destroy();
 
   @Override

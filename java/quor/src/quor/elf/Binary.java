@@ -66,6 +66,7 @@ public final class Binary extends quor.generic.Binary {
     @Override
     public native Relocation next();
 
+    /** Frees the iterator's position at once; later calls do nothing. */
     public native void destroy();
 
     @Override

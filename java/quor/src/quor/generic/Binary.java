@@ -37,6 +37,10 @@ public abstract class Binary implements AutoCloseable {
   @SuppressWarnings("unused")
   private Object owner;
 
+  /**
+   * The constructor of the format classes (quor.elf.Binary, ...), which only the bridge calls, over
+   * the native handle {@code impl}: the classes are not for extending outside this API.
+   */
   protected Binary(long impl) {
     this.impl = impl;
     quor.Cleanup.track(this, impl);
@@ -52,6 +56,10 @@ public abstract class Binary implements AutoCloseable {
    */
   public native OptionalLong offsetToVirtualAddress(long offset, long slide);
 
+  /**
+   * Frees the native binary at once, with everything borrowed from it (its relocations, headers,
+   * the images of a fat file). Later calls do nothing, and every method then answers its default.
+   */
   public native void destroy();
 
   /** What a user reads of it, as {@code quor.elf.Binary[image base 0x400000]}. */

@@ -47,6 +47,10 @@ public final class FatBinary implements AutoCloseable, Iterable<Binary> {
   @Override
   public native Iterator iterator();
 
+  /**
+   * Frees the native file at once, with the images borrowed from it. Later calls do nothing, and
+   * every method then answers its default.
+   */
   public native void destroy();
 
   @Override
@@ -73,6 +77,7 @@ public final class FatBinary implements AutoCloseable, Iterable<Binary> {
     @Override
     public native Binary next();
 
+    /** Frees the iterator's position at once; later calls do nothing. */
     public native void destroy();
 
     @Override

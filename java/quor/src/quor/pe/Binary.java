@@ -89,6 +89,7 @@ public final class Binary extends quor.generic.Binary {
     @Override
     public native ExceptionInfo next();
 
+    /** Frees the iterator's position at once; later calls do nothing. */
     public native void destroy();
 
     @Override

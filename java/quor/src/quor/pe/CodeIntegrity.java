@@ -33,6 +33,10 @@ public final class CodeIntegrity implements AutoCloseable {
   /** Reserved (32 bits). */
   public native int getReserved();
 
+  /**
+   * Frees this object's handle, at once; the record itself is its binary's. Later calls do nothing,
+   * and every method then answers its default.
+   */
   public native void destroy();
 
   /** What a user reads of it, as {@code quor.pe.CodeIntegrity[flags 0x0, catalog 0, catalog offset 0x0]}. */

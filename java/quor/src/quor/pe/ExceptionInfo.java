@@ -18,6 +18,10 @@ public abstract class ExceptionInfo implements AutoCloseable {
   @SuppressWarnings("unused")
   private Object owner;
 
+  /**
+   * The constructor of the kinds of entry, which only the bridge calls, over the native handle
+   * {@code impl}: the classes are not for extending outside this API.
+   */
   protected ExceptionInfo(long impl) {
     this.impl = impl;
     quor.Cleanup.track(this, impl);
@@ -29,6 +33,10 @@ public abstract class ExceptionInfo implements AutoCloseable {
   /** The file offset of the entry itself, its 32 bits unchanged. */
   public native int getOffset();
 
+  /**
+   * Frees this object's handle, at once; the entry itself is its binary's. Later calls do nothing,
+   * and every method then answers its default.
+   */
   public native void destroy();
 
   /** What a user reads of it, as {@code quor.pe.RuntimeFunctionX64[RVA 0x1000, file offset 0x400]}. */

@@ -185,6 +185,10 @@ public final class LoadConfiguration implements AutoCloseable {
   /** UmaFunctionPointers (pointer-sized), when present. */
   public native OptionalLong getUmaFunctionPointers();
 
+  /**
+   * Frees this object's handle, at once; the load configuration itself is its binary's. Later calls
+   * do nothing, and every method then answers its default.
+   */
   public native void destroy();
 
   /** What a user reads of it, as {@code quor.pe.LoadConfiguration[size 320]}. */

@@ -23,9 +23,12 @@ public final class Function implements AutoCloseable {
 
   /** One address range [start, end) for {@link #setRanges}, read by the bridge. */
   public static final class Range {
+    /** The first address of the range (unsigned). */
     public final long start;
+    /** The address just past the range (unsigned). */
     public final long end;
 
+    /** The range [{@code start}, {@code end}). */
     public Range(long start, long end) {
       this.start = start;
       this.end = end;
@@ -51,6 +54,10 @@ public final class Function implements AutoCloseable {
       quor.Cleanup.track(this, impl);
     }
 
+    /**
+     * Frees this object's handle, at once; the parameter stays in its function and is still
+     * written. Later calls do nothing.
+     */
     public native void destroy();
 
     @Override
@@ -72,6 +79,10 @@ public final class Function implements AutoCloseable {
       quor.Cleanup.track(this, impl);
     }
 
+    /**
+     * Frees this object's handle, at once; the block stays in its function and is still written.
+     * Later calls do nothing.
+     */
     public native void destroy();
 
     @Override
@@ -93,6 +104,10 @@ public final class Function implements AutoCloseable {
       quor.Cleanup.track(this, impl);
     }
 
+    /**
+     * Frees this object's handle, at once; the label stays in its function and is still written.
+     * Later calls do nothing.
+     */
     public native void destroy();
 
     @Override
@@ -101,8 +116,10 @@ public final class Function implements AutoCloseable {
     }
   }
 
+  /** Starts the function at {@code address} (unsigned), with no length; returns this function. */
   public native Function setAddress(long address);
 
+  /** The function's code as the one range [{@code low}, {@code high}); returns this function. */
   public native Function setLowHigh(long low, long high);
 
   /**
@@ -111,19 +128,31 @@ public final class Function implements AutoCloseable {
    */
   public native Function setRanges(List<Range> ranges);
 
+  /**
+   * Marks the function visible outside its compilation unit (DW_AT_external); returns this
+   * function.
+   */
   public native Function setExternal();
 
+  /** The type the function returns (void until set); returns this function. */
   public native Function setReturnType(Type type);
 
+  /** Adds a formal parameter {@code name} of {@code type}, after those added before. */
   public native Parameter addParameter(String name, Type type);
 
   /** A variable at an offset from the frame; see {@link Variable#setStackOffset}. */
   public native Variable createStackVariable(String name);
 
+  /** Adds a lexical block over [{@code start}, {@code end}) of the function's code. */
   public native LexicalBlock addLexicalBlock(long start, long end);
 
+  /** Adds a label {@code name} at {@code address}. */
   public native Label addLabel(long address, String name);
 
+  /**
+   * Frees this object's handle, at once; the function stays in its compilation unit and is still
+   * written. Later calls do nothing.
+   */
   public native void destroy();
 
   @Override

@@ -21,6 +21,10 @@ public class Type implements AutoCloseable {
   /** A new pointer type to this type (each call makes one); null once destroyed. */
   public native PointerType getPointerTo();
 
+  /**
+   * Frees this object's handle, at once; the type stays in its compilation unit and is still
+   * written. Later calls do nothing.
+   */
   public native void destroy();
 
   @Override

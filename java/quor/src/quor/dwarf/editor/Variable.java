@@ -23,10 +23,19 @@ public final class Variable implements AutoCloseable {
   /** Located at {@code offset} bytes from the function's frame base (signed: -8). */
   public native Variable setStackOffset(long offset);
 
+  /**
+   * Marks the variable visible outside its compilation unit (DW_AT_external); returns this
+   * variable.
+   */
   public native Variable setExternal();
 
+  /** The variable's type; returns this variable. */
   public native Variable setType(Type type);
 
+  /**
+   * Frees this object's handle, at once; the variable stays in its unit or function and is still
+   * written. Later calls do nothing.
+   */
   public native void destroy();
 
   @Override
