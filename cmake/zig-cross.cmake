@@ -1,6 +1,6 @@
 # Cross-builds the natives that ship with Zig's clang and its own libc headers and
 # stubs: portable Linux (glibc 2.17 and up) and macOS, no SDK or sysroot needed.
-#   -DQUOR_CROSS_TARGET=linux-x86_64|linux-aarch64|darwin-x86_64|darwin-aarch64
+#   -DQUOR_CROSS_TARGET=<platform>, one of platforms.txt but Windows
 #   -DQUOR_ZIG=/path/to/zig (scripts/zig prints it)
 # Each library links its own C++ runtime (libc++, libc++abi, libunwind) statically
 # and exports none of it.
@@ -11,12 +11,14 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # The oldest macOS the dylibs load on: 11.0, the first release for Apple silicon.
 set(QUOR_MACOS_MIN_VERSION 11.0)
 
-if(QUOR_CROSS_TARGET MATCHES "^(linux|darwin)-(x86_64|aarch64)$")
+include(${CMAKE_CURRENT_LIST_DIR}/Platforms.cmake)
+if(QUOR_CROSS_TARGET IN_LIST QUOR_ZIG_PLATFORMS
+   AND QUOR_CROSS_TARGET MATCHES "^(linux|darwin)-(x86_64|aarch64)$")
   set(_os ${CMAKE_MATCH_1})
   set(CMAKE_SYSTEM_PROCESSOR ${CMAKE_MATCH_2})
 else()
-  message(FATAL_ERROR "QUOR_CROSS_TARGET is '${QUOR_CROSS_TARGET}', not one of linux-x86_64, "
-                      "linux-aarch64, darwin-x86_64, darwin-aarch64")
+  list(JOIN QUOR_ZIG_PLATFORMS ", " _targets)
+  message(FATAL_ERROR "QUOR_CROSS_TARGET is '${QUOR_CROSS_TARGET}', not one of ${_targets}")
 endif()
 if(NOT QUOR_ZIG OR NOT EXISTS "${QUOR_ZIG}")
   message(FATAL_ERROR "QUOR_ZIG is '${QUOR_ZIG}': give the zig that scripts/zig prints")

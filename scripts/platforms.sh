@@ -3,7 +3,11 @@
 #   PLATFORM        the jar's resource folder and the build-cross target: linux-x86_64
 #   ghidra folder   the distribution's os/ folder, named as Ghidra names it: linux_x86_64
 #   bridge, QUOR    the two natives
-quor_platforms=(linux-x86_64 linux-aarch64 darwin-x86_64 darwin-aarch64 windows-x86_64)
+# The list lives in cmake/platforms.txt, which the build reads too.
+quor_platforms=()
+while read -r platform; do
+  if [[ "$platform" =~ ^[a-z] ]]; then quor_platforms+=("$platform"); fi
+done <"$(dirname "${BASH_SOURCE[0]}")/../cmake/platforms.txt"
 
 quor_ghidra_folder() {
   local os="${1%%-*}" arch="${1#*-}"

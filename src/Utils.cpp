@@ -5,6 +5,12 @@
 
 namespace quor_jni {
 
+namespace {
+// The version the bridge itself was built as: the project's, which the build passes.
+constexpr QUOR::quor_version_t kBridgeVersion{QUOR_JNI_VERSION_MAJOR, QUOR_JNI_VERSION_MINOR,
+                                              QUOR_JNI_VERSION_PATCH, QUOR_JNI_VERSION_ID};
+}  // namespace
+
 jobject Utils::Version::create(JNIEnv* env, const QUOR::quor_version_t& v) {
   jclass cls = jni::ClassRef<kClass>();
   jmethodID init = cls ? jni::ConstructorId<kClass>() : nullptr;

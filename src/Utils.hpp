@@ -15,12 +15,10 @@ class Utils {
   /// quor.Utils.Version, a value class of four longs.
   class Version {
    public:
-    static constexpr auto kClass = jni::Class{"quor/Utils$Version", jni::Constructor{"(JJJJ)V"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/Utils$Version", jni::Constructor{jlong{}, jlong{}, jlong{}, jlong{}}};
     static jobject create(JNIEnv* env, const QUOR::quor_version_t& version);
   };
-
-  /// The version the bridge itself was built as.
-  static constexpr QUOR::quor_version_t kBridgeVersion{0, 17, 0, 0};
 
   static jboolean jni_is_extended(JNIEnv* env, jclass cls);
   static jstring jni_get_extended_version_info(JNIEnv* env, jclass cls);

@@ -16,10 +16,10 @@
 #include <type_traits>
 
 #include "accessors.hpp"
-#include "descriptor.hpp"
 #include "java/string.hpp"
 #include "jni/class.hpp"
 #include "jni/class_ref.hpp"
+#include "jni/descriptor.hpp"
 #include "jni/local_ref.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
@@ -39,7 +39,8 @@ template <class E, jni::metaprogramming::StringLiteral kName>
 struct JNIEnum {
   using value_type = E;
   /// "(Ljava/lang/String;)L<kName>;", the signature of valueOf.
-  static constexpr auto kValueOfSignature = method_descriptor<detail::NamedClass<kName>(jstring)>;
+  static constexpr auto kValueOfSignature =
+      jni::method_descriptor<detail::NamedClass<kName>(jstring)>;
   static constexpr auto kClass =
       jni::Class{kName.c_str(), jni::StaticMethod{"valueOf", kValueOfSignature.c_str()}};
 

@@ -8,7 +8,7 @@
 //       // written by hand: its Java types, as Result(Parameters...)
 //       static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),
 //       // JDK classes only: the descriptor may be written out
-//       native<"getLoadConfigurationDir", "()Ljava/util/Optional;", &jni_get_dir>(),
+//       native<"getNames", "()Ljava/util/List;", &jni_get_names>(),
 //       // no object in its C++ type: the descriptor from that type, here "()V"
 //       native<"destroy", jni_destroy>());
 //
@@ -26,7 +26,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "descriptor.hpp"
+#include "jni/descriptor.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
 #include "logging/log.hpp"
@@ -34,135 +34,10 @@
 
 namespace quor_jni {
 
+/// Rows name an array of objects by its element's Java type: ArrayOf<Binary>.
+using jni::ArrayOf;
+
 namespace detail {
-
-// What a JNI type descriptor can stand for, as far as the C++ side can tell apart.
-enum class JavaKind {
-  kVoid,
-  kBoolean,
-  kByte,
-  kChar,
-  kShort,
-  kInt,
-  kLong,
-  kFloat,
-  kDouble,
-  kString,
-  kClass,
-  kObject,
-  kBooleanArray,
-  kByteArray,
-  kCharArray,
-  kShortArray,
-  kIntArray,
-  kLongArray,
-  kFloatArray,
-  kDoubleArray,
-  kObjectArray,
-  kInvalid,
-};
-
-// The one kind a C++ JNI type stands for.
-template <class T>
-constexpr JavaKind kind_of() {
-  if constexpr (std::is_same_v<T, void>)
-    return JavaKind::kVoid;
-  else if constexpr (std::is_same_v<T, jboolean>)
-    return JavaKind::kBoolean;
-  else if constexpr (std::is_same_v<T, jbyte>)
-    return JavaKind::kByte;
-  else if constexpr (std::is_same_v<T, jchar>)
-    return JavaKind::kChar;
-  else if constexpr (std::is_same_v<T, jshort>)
-    return JavaKind::kShort;
-  else if constexpr (std::is_same_v<T, jint>)
-    return JavaKind::kInt;
-  else if constexpr (std::is_same_v<T, jlong>)
-    return JavaKind::kLong;
-  else if constexpr (std::is_same_v<T, jfloat>)
-    return JavaKind::kFloat;
-  else if constexpr (std::is_same_v<T, jdouble>)
-    return JavaKind::kDouble;
-  else if constexpr (std::is_same_v<T, jstring>)
-    return JavaKind::kString;
-  else if constexpr (std::is_same_v<T, jclass>)
-    return JavaKind::kClass;
-  else if constexpr (std::is_same_v<T, jbooleanArray>)
-    return JavaKind::kBooleanArray;
-  else if constexpr (std::is_same_v<T, jbyteArray>)
-    return JavaKind::kByteArray;
-  else if constexpr (std::is_same_v<T, jcharArray>)
-    return JavaKind::kCharArray;
-  else if constexpr (std::is_same_v<T, jshortArray>)
-    return JavaKind::kShortArray;
-  else if constexpr (std::is_same_v<T, jintArray>)
-    return JavaKind::kIntArray;
-  else if constexpr (std::is_same_v<T, jlongArray>)
-    return JavaKind::kLongArray;
-  else if constexpr (std::is_same_v<T, jfloatArray>)
-    return JavaKind::kFloatArray;
-  else if constexpr (std::is_same_v<T, jdoubleArray>)
-    return JavaKind::kDoubleArray;
-  else if constexpr (std::is_same_v<T, jobjectArray>)
-    return JavaKind::kObjectArray;
-  else if constexpr (std::is_same_v<T, jobject>)
-    return JavaKind::kObject;
-  else
-    return JavaKind::kInvalid;
-}
-
-constexpr JavaKind primitive_kind(char c) {
-  switch (c) {
-    case 'V': return JavaKind::kVoid;
-    case 'Z': return JavaKind::kBoolean;
-    case 'B': return JavaKind::kByte;
-    case 'C': return JavaKind::kChar;
-    case 'S': return JavaKind::kShort;
-    case 'I': return JavaKind::kInt;
-    case 'J': return JavaKind::kLong;
-    case 'F': return JavaKind::kFloat;
-    case 'D': return JavaKind::kDouble;
-    default: return JavaKind::kInvalid;
-  }
-}
-
-constexpr JavaKind array_kind(JavaKind element) {
-  switch (element) {
-    case JavaKind::kBoolean: return JavaKind::kBooleanArray;
-    case JavaKind::kByte: return JavaKind::kByteArray;
-    case JavaKind::kChar: return JavaKind::kCharArray;
-    case JavaKind::kShort: return JavaKind::kShortArray;
-    case JavaKind::kInt: return JavaKind::kIntArray;
-    case JavaKind::kLong: return JavaKind::kLongArray;
-    case JavaKind::kFloat: return JavaKind::kFloatArray;
-    case JavaKind::kDouble: return JavaKind::kDoubleArray;
-    case JavaKind::kVoid:
-    case JavaKind::kInvalid: return JavaKind::kInvalid;
-    default: return JavaKind::kObjectArray;  // of references, or of arrays
-  }
-}
-
-// Reads one field descriptor of `sig` at `pos`, advancing past it.
-constexpr JavaKind next_kind(std::string_view sig, size_t& pos) {
-  if (pos >= sig.size()) return JavaKind::kInvalid;
-  const char c = sig[pos];
-  if (c == 'L') {
-    const size_t end = sig.find(';', pos);
-    if (end == std::string_view::npos || end == pos + 1) return JavaKind::kInvalid;
-    const std::string_view name = sig.substr(pos + 1, end - pos - 1);
-    pos = end + 1;
-    if (name == "java/lang/String") return JavaKind::kString;
-    if (name == "java/lang/Class") return JavaKind::kClass;
-    return JavaKind::kObject;
-  }
-  if (c == '[') {
-    ++pos;
-    const JavaKind element = next_kind(sig, pos);
-    return element == JavaKind::kVoid ? JavaKind::kInvalid : array_kind(element);
-  }
-  ++pos;
-  return primitive_kind(c);
-}
 
 // True when every class `sig` names is the JDK's (java/...): a class of ours is
 // named by its wrapper type, so that its name is written once, in its kClass.
@@ -176,22 +51,6 @@ constexpr bool names_only_jdk_classes(std::string_view sig) {
   return true;
 }
 
-// True when `sig` is "(" parameters ")" result with exactly the kinds of Args and R.
-template <class R, class... Args>
-constexpr bool signature_matches(std::string_view sig) {
-  constexpr JavaKind kParameters[] = {kind_of<Args>()..., JavaKind::kInvalid};  // never empty
-  if (sig.empty() || sig[0] != '(') return false;
-  size_t pos = 1;
-  for (size_t i = 0; i < sizeof...(Args); ++i) {
-    if (kParameters[i] == JavaKind::kInvalid) return false;  // not a JNI type
-    if (pos >= sig.size() || sig[pos] == ')' || next_kind(sig, pos) != kParameters[i]) return false;
-  }
-  if (pos >= sig.size() || sig[pos] != ')') return false;
-  ++pos;
-  const JavaKind result = next_kind(sig, pos);
-  return result != JavaKind::kInvalid && result == kind_of<R>() && pos == sig.size();
-}
-
 template <auto kFunction>
 struct NativeEntry;
 
@@ -201,7 +60,9 @@ struct NativeEntry<kFunction> {
   using Receiver = Self;
   /// An instance native returning an object may make one that borrows from its receiver.
   static constexpr bool kMakesObjects = std::is_same_v<R, jobject> && std::is_same_v<Self, jobject>;
-  static constexpr bool matches(std::string_view sig) { return signature_matches<R, Args...>(sig); }
+  static constexpr bool matches(std::string_view sig) {
+    return jni::signature_matches<R, Args...>(sig);
+  }
   template <class JavaSignature>
   static constexpr bool passed_as = JavaSignature::template passed_as<R, Args...>;
 
@@ -288,9 +149,9 @@ template <jni::metaprogramming::StringLiteral kName, auto kFunction, class JavaS
 JNINativeMethod typed_row() {
   using Entry = NativeEntry<kFunction>;
   static_assert(receives<Entry, Receiver>());
-  static_assert(Entry::template passed_as<java_signature<JavaSignature>>,
+  static_assert(Entry::template passed_as<jni::java_signature<JavaSignature>>,
                 "the JNI signature does not match the native function's type");
-  return row<kFunction>(kName.c_str(), method_descriptor<JavaSignature>.c_str());
+  return row<kFunction>(kName.c_str(), jni::method_descriptor<JavaSignature>.c_str());
 }
 
 /// The row of kNative: a TypedNative, or a function whose C++ type says it all.

@@ -3,11 +3,13 @@
 // so the order of their "'<class>' registered" messages. A new class is one line here.
 #include "Cleanup.hpp"
 #include "Utils.hpp"
+#include "dwarf/BuildIdNatives.hpp"
 #include "dwarf/Editor.hpp"
 #include "dwarf/editor/ArrayType.hpp"
 #include "dwarf/editor/BaseType.hpp"
 #include "dwarf/editor/CompilationUnit.hpp"
 #include "dwarf/editor/EnumType.hpp"
+#include "dwarf/editor/FidelityNatives.hpp"
 #include "dwarf/editor/Function.hpp"
 #include "dwarf/editor/FunctionType.hpp"
 #include "dwarf/editor/PointerType.hpp"
@@ -88,6 +90,8 @@ using RegisteredClasses = ClassList<
     macho::FatBinary,
     macho::FatBinary::Iterator,
     macho::Utils,
+    dwarf::BuildIdNatives,
+    dwarf::editor::FidelityNatives,
     internal::Checked>;
 // clang-format on
 

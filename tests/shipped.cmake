@@ -4,9 +4,10 @@
 # class path these tests share.
 set(QUOR_CROSS_BUILD_ROOT ${PROJECT_SOURCE_DIR} CACHE PATH
     "The folder holding scripts/build-cross's build-<platform>/ folders")
-# The platforms the distribution test packs: all five, as scripts/dist does.
-set(QUOR_DIST_PLATFORMS linux-x86_64 linux-aarch64 darwin-x86_64 darwin-aarch64 windows-x86_64
-    CACHE STRING "The platforms the distribution test packs")
+# The platforms the distribution test packs: all that ship, as scripts/dist does.
+include(Platforms)
+set(QUOR_DIST_PLATFORMS ${QUOR_SHIPPED_PLATFORMS} CACHE STRING
+    "The platforms the distribution test packs")
 
 # quor_shipped_natives(<platform> <var>): the folder of the platform's shipped natives.
 function(quor_shipped_natives platform var)
@@ -52,10 +53,10 @@ endif()
 # The x86-64 JVM tests once more, against the portable linux-x86_64 natives: the whole
 # suite but the tests that start JVMs of their own, with the debug records on.
 quor_shipped_jvm_options(linux-x86_64 ${quor_test_java} portable_options)
-add_test(NAME java_tests_portable
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-java-tests ${quor_test_java} ${test_classpath}
-          ${portable_options} ${default_version_options} -- ${scan_tests})
-set_tests_properties(java_tests_portable PROPERTIES ENVIRONMENT "QUOR_JNI_DEBUG=" LABELS "java;portable")
+quor_java_test(java_tests_portable DEBUG JVM_OPTIONS ${portable_options}
+  OPTIONS ${default_version_options} LABELS java portable RUN ${scan_tests})
+# The contract's Java side alone (spec_side/), over the portable natives.
+quor_spec_side_tests(_portable "java;portable" ${portable_options})
 
 # QUOR's parser tests as the build of the natives that ship makes them (the same
 # toolchain, runtime and libQUOR): quor_shipped_gtests(<platform> <suffix> <runner...>).
@@ -99,14 +100,12 @@ file(GENERATE OUTPUT ${aarch64_java}
   CONTENT "#!/bin/sh\nG_SLICE=always-malloc exec \"${QUOR_QEMU_AARCH64}\" -L / \"${QUOR_ARM64_JAVA}\" -XX:TieredStopAtLevel=1 -Djdk.lang.Process.launchMechanism=FORK -Djdk.lang.processReaperUseDefaultStackSize=true \"$@\"\n"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 quor_shipped_jvm_options(linux-aarch64 ${aarch64_java} aarch64_options)
-add_test(NAME java_aarch64_tests
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-java-tests ${aarch64_java} ${test_classpath}
-          ${aarch64_options} ${default_version_options} -- ${scan_tests})
+quor_java_test(java_aarch64_tests JAVA ${aarch64_java} JVM_OPTIONS ${aarch64_options}
+  OPTIONS ${default_version_options} RUN ${scan_tests})
 # The loader finds os/linux_arm_64/ of a distribution in a fresh arm64 JVM.
-add_test(NAME java_aarch64_loader
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-java-tests ${aarch64_java} ${test_classpath}
-          ${aarch64_options} ${default_version_options} --
-          "--select-method=quor.LoaderTest#theDistributionsOsFolderComesBeforeTheJarsResources")
+quor_java_test(java_aarch64_loader JAVA ${aarch64_java} JVM_OPTIONS ${aarch64_options}
+  OPTIONS ${default_version_options}
+  RUN "--select-method=quor.LoaderTest#theDistributionsOsFolderComesBeforeTheJarsResources")
 set(aarch64_hostile ${aarch64_java} ${hostile_jvm} -cp "${QUOR_HOSTILE_JAR}:${test_classpath}"
     ${aarch64_options} -Dquor.test.seed.maker=$<TARGET_FILE:quor_seed_files>
     -Dquor.test.dwarfdump=${QUOR_DWARFDUMP})

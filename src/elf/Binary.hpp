@@ -7,20 +7,21 @@
 #include "iterator.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::elf {
 
 /// quor.elf.Binary: a parsed ELF file, owned through the generic binary handle.
 class Binary {
  public:
-  static constexpr auto kClass = jni::Class{"quor/elf/Binary", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/elf/Binary", kImplConstructor};
   using Handle = generic::Binary::Handle;
 
   /// quor.elf.Binary$RelocationsIterator over the binary's relocations.
   class RelocationsIterator {
    public:
-    static constexpr auto kClass = jni::Class{"quor/elf/Binary$RelocationsIterator",
-                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/elf/Binary$RelocationsIterator", kImplConstructor, kImplField};
     using Walk =
         Iterator<RelocationsIterator, QUOR::ELF::Binary::it_relocations, Relocation, "impl">;
 

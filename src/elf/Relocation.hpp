@@ -5,13 +5,14 @@
 #include "generic/Relocation.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::elf {
 
 /// quor.elf.Relocation, a quor.generic.Relocation borrowed from an ELF binary.
 class Relocation {
  public:
-  static constexpr auto kClass = jni::Class{"quor/elf/Relocation", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/elf/Relocation", kImplConstructor};
   using Handle = generic::Relocation::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

@@ -6,6 +6,7 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::generic {
 
@@ -13,8 +14,7 @@ namespace quor_jni::generic {
 /// binary classes (ELF, PE, Mach-O), which are its Java subclasses.
 class Binary {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/generic/Binary", jni::Field{"impl", "J"}, kOwnerField};
+  static constexpr auto kClass = jni::Class{"quor/generic/Binary", kImplField, kOwnerField};
   using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, "impl">;
 
   static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;

@@ -6,6 +6,7 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::generic {
 
@@ -13,8 +14,7 @@ namespace quor_jni::generic {
 /// borrows the relocation from its binary.
 class Relocation {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/generic/Relocation", jni::Field{"impl", "J"}, kOwnerField};
+  static constexpr auto kClass = jni::Class{"quor/generic/Relocation", kImplField, kOwnerField};
   using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, "impl">;
 
   static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;

@@ -52,14 +52,18 @@ jobject Checked::parse_macho(JNIEnv* env, jclass, jstring path) {
 }
 
 jobject Checked::jni_write(JNIEnv* env, jclass, jobject editor, jstring path) {
-  QUOR::dwarf::Editor* native = dwarf::Editor::Handle::object(editor);
-  if (native == nullptr || path == nullptr) return nullptr;
+  if (editor == nullptr || path == nullptr) return nullptr;
+  if (dwarf::Editor::Handle::object(env, editor) == nullptr) return nullptr;
   logging::KeptErrors kept;
   const std::optional<std::string> native_path = java::lang::to_native_path(env, path);
   if (!native_path) return env->ExceptionCheck() ? nullptr : reason(env, kUnnamable);
-  if (dwarf::Editor::write(*native, *native_path)) return env->NewLocalRef(editor);
-  return reason(env,
-                kept.empty() ? fmt::format("'{}': no DWARF written", *native_path) : kept.text());
+  switch (dwarf::Editor::write(env, editor, *native_path)) {
+    case dwarf::Editor::Written::kWritten: return env->NewLocalRef(editor);
+    case dwarf::Editor::Written::kNoEditor: return nullptr;  // destroyed meanwhile
+    case dwarf::Editor::Written::kFailed: break;
+  }
+  return reason(env, kept.empty() ? fmt::format("'{}': no DWARF written", *native_path)
+                                  : kept.text());
 }
 
 }  // namespace quor_jni::internal

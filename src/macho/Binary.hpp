@@ -7,6 +7,7 @@
 #include "jni/class.hpp"
 #include "macho/Header.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::macho {
 
@@ -14,7 +15,7 @@ namespace quor_jni::macho {
 /// parsed from a file, borrowed when it is an image of a fat binary.
 class Binary {
  public:
-  static constexpr auto kClass = jni::Class{"quor/macho/Binary", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/macho/Binary", kImplConstructor};
   using Handle = generic::Binary::Handle;
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);

@@ -10,22 +10,22 @@
 #include "jni/class.hpp"
 #include "macho/Binary.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::macho {
 
 /// quor.macho.FatBinary: the images of a thin or fat Mach-O file, which it owns.
 class FatBinary {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/macho/FatBinary", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/macho/FatBinary", kImplConstructor, kImplField};
   using Handle = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, "impl">;
 
   /// quor.macho.FatBinary$Iterator over the images, in fat-header order; each one
   /// becomes a quor.macho.Binary borrowing it.
   class Iterator {
    public:
-    static constexpr auto kClass = jni::Class{"quor/macho/FatBinary$Iterator",
-                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/macho/FatBinary$Iterator", kImplConstructor, kImplField};
     using Walk = quor_jni::Iterator<Iterator, QUOR::MachO::FatBinary::it_binaries, Binary, "impl">;
 
     static inline const auto NATIVE_METHODS = Walk::table();

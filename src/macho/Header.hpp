@@ -8,14 +8,15 @@
 #include "jni/class.hpp"
 #include "jni_enum.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::macho {
 
 /// quor.macho.Header: the header of a Mach-O image, borrowed from its binary.
 class Header {
  public:
-  static constexpr auto kClass = jni::Class{"quor/macho/Header", jni::Constructor{"(J)V"},
-                                            jni::Field{"impl", "J"}, kOwnerField};
+  static constexpr auto kClass =
+      jni::Class{"quor/macho/Header", kImplConstructor, kImplField, kOwnerField};
   using Handle = JNI<Header, QUOR::MachO::Header*, "impl">;
   using CpuType = JNIEnum<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
   using FileType = JNIEnum<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;

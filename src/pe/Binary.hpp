@@ -10,21 +10,22 @@
 #include "pe/DataDirectory.hpp"
 #include "pe/ExceptionInfo.hpp"
 #include "pe/LoadConfiguration.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::pe {
 
 /// quor.pe.Binary: a parsed PE image, owned through the generic binary handle.
 class Binary {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/Binary", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/Binary", kImplConstructor};
   using Handle = generic::Binary::Handle;
 
   /// quor.pe.Binary$ExceptionsIterator over the image's exception entries; each
   /// becomes an object of the class ExceptionInfo::wrap chooses.
   class ExceptionsIterator {
    public:
-    static constexpr auto kClass = jni::Class{"quor/pe/Binary$ExceptionsIterator",
-                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/pe/Binary$ExceptionsIterator", kImplConstructor, kImplField};
     using Walk =
         Iterator<ExceptionsIterator, QUOR::PE::Binary::it_exceptions, ExceptionInfo, "impl">;
 
@@ -45,8 +46,8 @@ class Binary {
   static inline const auto NATIVE_METHODS =
       natives(static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),
               native<"getLoadConfiguration", jni_get_load_configuration>(),
-              native<"getLoadConfigurationDir", "()Ljava/util/Optional;",
-                     &Binary::jni_get_load_configuration_dir>(),
+              native<"getLoadConfigurationDir", &Binary::jni_get_load_configuration_dir,
+                     OptionalOf<DataDirectory>()>(),
               native<"getExceptions", jni_get_exceptions>(), native<"destroy", jni_destroy>());
 };
 

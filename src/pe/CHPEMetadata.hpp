@@ -6,6 +6,7 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::pe {
 
@@ -13,8 +14,7 @@ namespace quor_jni::pe {
 /// `impl` serves both forms, quor.pe.CHPEMetadataARM64 and quor.pe.CHPEMetadataX86.
 class CHPEMetadata {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/pe/CHPEMetadata", jni::Field{"impl", "J"}, kOwnerField};
+  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadata", kImplField, kOwnerField};
   using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, "impl">;
 
   /// A new object of the Java class of the metadata's kind (x86 or ARM64), borrowing

@@ -15,7 +15,7 @@ namespace quor_jni::pe {
 /// the accessors (java_names.hpp).
 class CHPEMetadataARM64 {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadataARM64", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadataARM64", kImplConstructor};
   using Handle = CHPEMetadata::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;
@@ -25,6 +25,7 @@ class CHPEMetadataARM64 {
   native<java_getter<#name, kCHPEMetadataARM64Names>, \
          getter<Handle, &QUOR::PE::CHPEMetadataARM64::name, jint>>(),
 #include "QUOR/PE/CHPEMetadataARM64.def"
+#include "wrapper_class.hpp"
       native<"destroy", jni_destroy>());
 };
 

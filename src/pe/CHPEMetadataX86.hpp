@@ -4,13 +4,14 @@
 #include "jni/class.hpp"
 #include "native_method.hpp"
 #include "pe/CHPEMetadata.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::pe {
 
 /// quor.pe.CHPEMetadataX86: the x86 form; only the version of its base is read.
 class CHPEMetadataX86 {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadataX86", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadataX86", kImplConstructor};
   using Handle = CHPEMetadata::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

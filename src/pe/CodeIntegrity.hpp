@@ -16,8 +16,8 @@ namespace quor_jni::pe {
 /// after the accessors (java_names.hpp).
 class CodeIntegrity {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/CodeIntegrity", jni::Constructor{"(J)V"},
-                                            jni::Field{"impl", "J"}, kOwnerField};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/CodeIntegrity", kImplConstructor, kImplField, kOwnerField};
   using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, "impl">;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;
@@ -27,6 +27,7 @@ class CodeIntegrity {
   native<java_getter<#name, kCodeIntegrityNames>,      \
          getter<Handle, &QUOR::PE::CodeIntegrity::name, plain_java_t<width, width>>>(),
 #include "QUOR/PE/CodeIntegrity.def"
+#include "wrapper_class.hpp"
       native<"destroy", jni_destroy>());
 };
 

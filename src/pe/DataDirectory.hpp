@@ -6,14 +6,15 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::pe {
 
 /// quor.pe.DataDirectory: one entry of the data-directory table, borrowed from its binary.
 class DataDirectory {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/DataDirectory", jni::Constructor{"(J)V"},
-                                            jni::Field{"impl", "J"}, kOwnerField};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/DataDirectory", kImplConstructor, kImplField, kOwnerField};
   using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, "impl">;
 
   static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::DataDirectory::RVA, jint>;

@@ -6,6 +6,7 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::pe {
 
@@ -13,8 +14,7 @@ namespace quor_jni::pe {
 /// serves every entry class (RuntimeFunctionX64, the ARM64 ones).
 class ExceptionInfo {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/pe/ExceptionInfo", jni::Field{"impl", "J"}, kOwnerField};
+  static constexpr auto kClass = jni::Class{"quor/pe/ExceptionInfo", kImplField, kOwnerField};
   using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, "impl">;
 
   /// A new object of the Java class of the entry's form, as the parser decided it:

@@ -20,8 +20,8 @@ namespace quor_jni::pe {
 /// new borrowing object. Each getter's Java name is its accessor's (java_names.hpp).
 class LoadConfiguration {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/LoadConfiguration", jni::Constructor{"(J)V"},
-                                            jni::Field{"impl", "J"}, kOwnerField};
+  static constexpr auto kClass =
+      jni::Class{"quor/pe/LoadConfiguration", kImplConstructor, kImplField, kOwnerField};
   using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, "impl">;
   using Library = QUOR::PE::LoadConfiguration;
 
@@ -41,6 +41,7 @@ class LoadConfiguration {
   native<java_getter<#name, kLoadConfigurationNames>, \
          getter<Handle, &Library::name, OptionalOf<CHPEMetadata>>>(),
 #include "QUOR/PE/LoadConfiguration.def"
+#include "wrapper_class.hpp"
       native<"destroy", jni_destroy>());
 };
 

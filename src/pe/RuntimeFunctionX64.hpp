@@ -4,13 +4,14 @@
 #include "jni/class.hpp"
 #include "native_method.hpp"
 #include "pe/ExceptionInfo.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::pe {
 
 /// quor.pe.RuntimeFunctionX64: an x86-64 entry; its getters are ExceptionInfo's.
 class RuntimeFunctionX64 {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/RuntimeFunctionX64", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/RuntimeFunctionX64", kImplConstructor};
   using Handle = ExceptionInfo::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

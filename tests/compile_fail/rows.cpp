@@ -46,7 +46,7 @@ struct Wrapper {
       quor_jni::native<"name", "(Ljava/lang/String;)Ljava/lang/Object;", &takes_string>(),
       quor_jni::native<"next", &next, Iterator()>(),
       quor_jni::static_native<"parse", &parse, Wrapper(jstring)>());
-  static_assert(quor_jni::method_descriptor<Iterator(jstring, jlong)>.view() ==
+  static_assert(jni::method_descriptor<Iterator(jstring, jlong)>.view() ==
                 "(Ljava/lang/String;J)Lquor/Test$Iterator;");
 #endif
 };

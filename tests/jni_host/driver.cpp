@@ -156,8 +156,10 @@ void walk(Object* iterator, const Row& has_next, const Row& next, int depth) {
 bool is_static_native(const Row& row) {
   const std::string& cls = row.cls;
   const bool utils = cls.size() >= 6 && cls.compare(cls.size() - 6, 6, "/Utils") == 0;
-  return utils || cls == "quor/Cleanup" || cls == "quor/internal/Checked" || row.name == "parse" ||
-         (cls == "quor/dwarf/Editor" && row.name == "forBinary");
+  // Classes of static natives that act on the object they take.
+  const bool natives = cls.size() >= 7 && cls.compare(cls.size() - 7, 7, "Natives") == 0;
+  return utils || natives || cls == "quor/Cleanup" || cls == "quor/internal/Checked" ||
+         row.name == "parse" || (cls == "quor/dwarf/Editor" && row.name == "forBinary");
 }
 
 std::string show(const Value& value) {

@@ -132,7 +132,7 @@ Value dispatch(const Shape& shape, void* function, Receiver receiver,
     case Type::kBoolean: return with_args<jboolean>(function, receiver, types, args.data(), n);
     case Type::kObject: return with_args<jobject>(function, receiver, types, args.data(), n);
     case Type::kLong: return with_args<jlong>(function, receiver, types, args.data(), n);
-    case Type::kString: return with_args<jstring>(function, receiver, types, args.data(), n);
+    case Type::kByteArray: return with_args<jbyteArray>(function, receiver, types, args.data(), n);
     default: fault("the host cannot take this result"); return {};
   }
 }
@@ -152,11 +152,11 @@ std::string unsupported_shape(const std::string& signature) {
     case Type::kBoolean:
     case Type::kObject:
     case Type::kLong:
-    case Type::kString: return "";
+    case Type::kByteArray: return "";
     case Type::kByte:
     case Type::kShort:
     case Type::kInt:
-    case Type::kByteArray: return shape.parameters.empty() ? "" : "this result after parameters";
+    case Type::kString: return shape.parameters.empty() ? "" : "this result after parameters";
     default: return "its result";
   }
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ struct Object {
   std::string constant;                       // an enum constant's name
   int ordinal = -1;                           // an enum constant's ordinal (-1: unknown)
   const HostClass* as_class = nullptr;        // a java.lang.Class: the class it stands for
+  std::recursive_timed_mutex monitor;         // MonitorEnter and MonitorExit
+  int monitor_depth = 0;                      // entries of its holder not yet exited
 };
 
 /// One row of a RegisterNatives call.

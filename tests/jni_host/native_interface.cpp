@@ -1,4 +1,5 @@
 #include <array>
+#include <chrono>
 #include <cstdarg>
 #include <cstddef>
 #include <cstring>
@@ -114,6 +115,46 @@ void JNICALL DeleteGlobalRef(JNIEnv* env, jobject ref) {
   } else {
     cell->live = false;
   }
+}
+
+jint JNICALL MonitorEnter(JNIEnv* env, jobject object) {
+  checked(env, "MonitorEnter");
+  Object* o = resolve(object, "MonitorEnter");
+  if (o == nullptr) {
+    fault("MonitorEnter of null");
+    return JNI_ERR;
+  }
+  // Bounded: a bridge that never lets go is a FAULT, not a hung test.
+  if (!o->monitor.try_lock_for(std::chrono::seconds(60))) {
+    fault("MonitorEnter: the monitor was held for a minute");
+    return JNI_ERR;
+  }
+  ++o->monitor_depth;
+  return JNI_OK;
+}
+
+/// Allowed with an exception pending, as the JNI allows it.
+jint JNICALL MonitorExit(JNIEnv* env, jobject object) {
+  state_of(env, "MonitorExit");
+  Object* o = resolve(object, "MonitorExit");
+  if (o == nullptr) {
+    fault("MonitorExit of null");
+    return JNI_ERR;
+  }
+  // Taken at once only by its holder (once more) or when no thread holds it.
+  if (!o->monitor.try_lock()) {
+    fault("MonitorExit of a monitor another thread holds");
+    return JNI_ERR;
+  }
+  const bool held = o->monitor_depth > 0;
+  o->monitor.unlock();
+  if (!held) {
+    fault("MonitorExit of a monitor not entered");
+    return JNI_ERR;
+  }
+  --o->monitor_depth;
+  o->monitor.unlock();
+  return JNI_OK;
 }
 
 jobject JNICALL NewObjectV(JNIEnv* env, jclass cls, jmethodID id, va_list args) {
@@ -443,6 +484,8 @@ JNINativeInterface_ make_native_table() {
   table.DeleteLocalRef = &DeleteLocalRef;
   table.DeleteGlobalRef = &DeleteGlobalRef;
   table.NewObjectV = &NewObjectV;
+  table.MonitorEnter = &MonitorEnter;
+  table.MonitorExit = &MonitorExit;
   table.IsInstanceOf = &IsInstanceOf;
   table.GetMethodID = &GetMethodID;
   table.GetStaticMethodID = &GetStaticMethodID;

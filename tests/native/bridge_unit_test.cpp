@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "jni/class.hpp"
 #include "jni/double_locked_value.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace {
 
@@ -116,6 +118,37 @@ TEST(NativeSignatures, TellReferenceTypesApart) {
   static_assert(!NativeEntry<&getter>::matches("()V"));
 }
 
+// One row of the type table gives a primitive and its array, both ways: the
+// descriptor made from the type, and the type a written descriptor passes as.
+template <class Element, class Array>
+constexpr bool row_gives_both(std::string_view letter) {
+  using jni::descriptor_of;
+  using jni::detail::passes_as;
+  const std::string_view element = descriptor_of<Element>.view();
+  const std::string_view array = descriptor_of<Array>.view();
+  return element == letter && array.substr(1) == letter && array[0] == '[' &&
+         passes_as<Element>(element) && passes_as<Array>(array) && !passes_as<Element>(array) &&
+         !passes_as<Array>(element) && !passes_as<jobject>(array) &&
+         !passes_as<jobjectArray>(array);
+}
+
+TEST(JniTypeTable, GivesEachPrimitiveAndItsArray) {
+  static_assert(row_gives_both<jboolean, jbooleanArray>("Z"));
+  static_assert(row_gives_both<jbyte, jbyteArray>("B"));
+  static_assert(row_gives_both<jchar, jcharArray>("C"));
+  static_assert(row_gives_both<jshort, jshortArray>("S"));
+  static_assert(row_gives_both<jint, jintArray>("I"));
+  static_assert(row_gives_both<jlong, jlongArray>("J"));
+  static_assert(row_gives_both<jfloat, jfloatArray>("F"));
+  static_assert(row_gives_both<jdouble, jdoubleArray>("D"));
+  static_assert(jni::descriptor_of<void>.view() == "V");
+  static_assert(jni::descriptor_of<jstring>.view() == "Ljava/lang/String;");
+  static_assert(jni::descriptor_of<jclass>.view() == "Ljava/lang/Class;");
+  static_assert(jni::descriptor_of<jobject>.view() == "Ljava/lang/Object;");
+  // Not a JNI type: no row, nothing passes as it.
+  static_assert(!jni::detail::passes_as<int*>("I"));
+}
+
 TEST(ClassDescription, FindsMembersByNameAtCompileTime) {
   static constexpr auto kClass =
       jni::Class{"a/B", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"},
@@ -125,6 +158,21 @@ TEST(ClassDescription, FindsMembersByNameAtCompileTime) {
   static_assert(kClass.method_index("size") == 0);
   static_assert(kClass.static_method_index("of") == 0);
   static_assert(std::string_view(kClass.constructor) == "(J)V");
+}
+
+// A member typed by its C++ types has the descriptor it would be written with.
+TEST(ClassDescription, MakesTypedMembersDescriptors) {
+  static constexpr auto kClass =
+      jni::Class{"a/B", jni::Constructor{jlong{}, jint{}, jstring{}}, jni::Field{"impl", jlong{}},
+                 jni::Field{"owner", jobject{}}, jni::Field{"bytes", jbyteArray{}}};
+  static_assert(std::string_view(kClass.constructor) == "(JILjava/lang/String;)V");
+  static_assert(std::string_view(kClass.fields[0].signature) == "J");
+  static_assert(std::string_view(kClass.fields[1].signature) == "Ljava/lang/Object;");
+  static_assert(std::string_view(kClass.fields[2].signature) == "[B");
+  static_assert(std::string_view(jni::Constructor{}.signature) == "()V");
+  static_assert(std::string_view(quor_jni::kImplConstructor.signature) == "(J)V");
+  static_assert(std::string_view(quor_jni::kImplField.name) == "impl" &&
+                std::string_view(quor_jni::kImplField.signature) == "J");
 }
 
 TEST(DoubleLockedValue, LooksUpOnceAndNeverStoresAFailure) {

@@ -47,8 +47,8 @@ struct Probe {
   static constexpr auto kClass = jni::Class{"quor/testing/Probe"};
 
   struct Pair {
-    static constexpr auto kClass =
-        jni::Class{"quor/testing/Probe$Pair", jni::Field{"first", "J"}, jni::Field{"second", "J"}};
+    static constexpr auto kClass = jni::Class{
+        "quor/testing/Probe$Pair", jni::Field{"first", jlong{}}, jni::Field{"second", jlong{}}};
   };
   struct Color {
     static constexpr auto kClass = jni::Class{"quor/testing/Probe$Color"};

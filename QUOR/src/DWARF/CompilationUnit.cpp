@@ -45,19 +45,25 @@ uint32_t tag_of(StructType::TYPE kind) {
 CompilationUnit::~CompilationUnit() = default;
 
 CompilationUnit& CompilationUnit::set_producer(const std::string& producer) {
-  detail::guarded("set_producer", [&] { node_->producer = detail::visible_name(producer); });
+  const detail::ModelLock lock(model_);
+  detail::guarded("set_producer", [&] {
+    node_->producer = detail::visible_part(producer, {"producer", "compilation unit", node_->name});
+  });
   return *this;
 }
 
 CompilationUnit& CompilationUnit::set_name(const std::string& name) {
-  detail::guarded("set_name", [&] { node_->name = detail::visible_name(name); });
+  const detail::ModelLock lock(model_);
+  detail::guarded("set_name",
+                  [&] { node_->name = detail::visible_part(name, {"compilation unit"}); });
   return *this;
 }
 
 std::unique_ptr<Function> CompilationUnit::create_function(const std::string& name) {
+  const detail::ModelLock lock(model_);
   return detail::guarded("create_function", [&]() -> std::unique_ptr<Function> {
     detail::FunctionNode& function = node_->functions.emplace_back();
-    function.name = node_->keep_name(name);
+    function.name = node_->keep_name(name, {"function"});
     function.unit = node_;
     node_->entries.push_back({Entry::Kind::FUNCTION, &function});
     return detail::make_handle<Function>(model_, &function);
@@ -65,9 +71,10 @@ std::unique_ptr<Function> CompilationUnit::create_function(const std::string& na
 }
 
 std::unique_ptr<Variable> CompilationUnit::create_variable(const std::string& name) {
+  const detail::ModelLock lock(model_);
   return detail::guarded("create_variable", [&]() -> std::unique_ptr<Variable> {
     detail::VariableNode& variable = node_->globals.emplace_back();
-    variable.name = node_->keep_name(name);
+    variable.name = node_->keep_name(name, {"variable"});
     node_->entries.push_back({Entry::Kind::VARIABLE, &variable});
     return detail::make_handle<Variable>(model_, &variable);
   });
@@ -80,7 +87,7 @@ TypeNode& add_type(detail::UnitNode& unit, TypeKind kind, const std::string& nam
   TypeNode& type = unit.types.emplace_back();
   type.kind = kind;
   type.unit = &unit;
-  type.name = unit.keep_name(name);
+  type.name = unit.keep_name(name, {detail::kind_name(kind)});
   unit.entries.push_back({Entry::Kind::TYPE, &type});
   return type;
 }
@@ -99,17 +106,22 @@ std::unique_ptr<Kind> make_type(const detail::ModelPtr& model, detail::UnitNode&
 }  // namespace
 
 std::unique_ptr<Type> CompilationUnit::create_generic_type(const std::string& name) {
+  const detail::ModelLock lock(model_);
   return make_type<Type>(model_, *node_, TypeKind::GENERIC, name);
 }
 
 std::unique_ptr<EnumType> CompilationUnit::create_enum(const std::string& name) {
+  const detail::ModelLock lock(model_);
   auto type = make_type<EnumType>(model_, *node_, TypeKind::ENUM, name);
-  if (type) type->set_size(4);  // the width of a C enum until told otherwise
+  // The width of a C enum until told otherwise (set here: set_size would take the
+  // lock again).
+  if (type) detail::Access::node(*type)->size = 4;
   return type;
 }
 
 std::unique_ptr<TypeDef> CompilationUnit::create_typedef(const std::string& name,
                                                          const Type& aliased) {
+  const detail::ModelLock lock(model_);
   TypeNode* target = detail::type_in(model_, aliased);
   if (target == nullptr) return nullptr;
   return make_type<TypeDef>(model_, *node_, TypeKind::TYPEDEF, name, target);
@@ -117,6 +129,7 @@ std::unique_ptr<TypeDef> CompilationUnit::create_typedef(const std::string& name
 
 std::unique_ptr<StructType> CompilationUnit::create_structure(const std::string& name,
                                                               StructType::TYPE kind) {
+  const detail::ModelLock lock(model_);
   auto type = make_type<StructType>(model_, *node_, TypeKind::STRUCT, name);
   if (type) detail::Access::node(*type)->tag = tag_of(kind);
   return type;
@@ -124,6 +137,7 @@ std::unique_ptr<StructType> CompilationUnit::create_structure(const std::string&
 
 std::unique_ptr<BaseType> CompilationUnit::create_base_type(const std::string& name, uint64_t size,
                                                             BaseType::ENCODING encoding) {
+  const detail::ModelLock lock(model_);
   auto type = make_type<BaseType>(model_, *node_, TypeKind::BASE, name);
   if (type) {
     detail::Access::node(*type)->size = size;
@@ -133,15 +147,18 @@ std::unique_ptr<BaseType> CompilationUnit::create_base_type(const std::string& n
 }
 
 std::unique_ptr<FunctionType> CompilationUnit::create_function_type(const std::string& name) {
+  const detail::ModelLock lock(model_);
   return make_type<FunctionType>(model_, *node_, TypeKind::FUNCTION, name);
 }
 
 std::unique_ptr<Type> CompilationUnit::create_void_type() {
+  const detail::ModelLock lock(model_);
   return make_type<Type>(model_, *node_, TypeKind::VOID, "void");
 }
 
 std::unique_ptr<ArrayType> CompilationUnit::create_array(const std::string& name,
                                                          const Type& element, uint64_t count) {
+  const detail::ModelLock lock(model_);
   TypeNode* target = detail::type_in(model_, element);
   if (target == nullptr) return nullptr;
   auto type = make_type<ArrayType>(model_, *node_, TypeKind::ARRAY, name, target);

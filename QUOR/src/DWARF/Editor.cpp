@@ -1,15 +1,22 @@
 #include "QUOR/DWARF/Editor.hpp"
 
+#include <atomic>
+
 #include "DWARF/access.hpp"
 #include "DWARF/atomic_file.hpp"
+#include "DWARF/elf_file.hpp"
 #include "DWARF/encoder.hpp"
 #include "QUOR/Binary.hpp"
+#include "QUOR/DWARF/benchmark.hpp"
 #include "QUOR/DWARF/editor/CompilationUnit.hpp"
+#include "QUOR/ELF/Binary.hpp"
 #include "QUOR/ELF/enums.hpp"
 
 namespace QUOR::dwarf {
 
 namespace {
+
+constexpr uint64_t kAlloc = 0x2;  // SHF_ALLOC
 
 /// The ELF machine of a debug file for `arch`; 0 when there is none.
 uint16_t elf_machine(ARCHITECTURES arch) {
@@ -23,7 +30,15 @@ uint16_t elf_machine(ARCHITECTURES arch) {
   }
 }
 
+/// Whether new models take their lock: false only while a benchmark measures what
+/// the lock costs.
+std::atomic<bool> serialise_models{true};
+
 }  // namespace
+
+namespace benchmark {
+void serialise_new_models(bool serialise) { serialise_models.store(serialise); }
+}  // namespace benchmark
 
 Editor::Editor(std::shared_ptr<detail::Model> model) : model_(std::move(model)) {}
 Editor::~Editor() = default;
@@ -36,6 +51,15 @@ std::unique_ptr<Editor> Editor::from_binary(Binary& binary) {
     model->machine = machine;
     model->is_64 = binary.is_64bit();
     model->big_endian = binary.endianness() == ENDIANNESS::BIG;
+    model->serialised = serialise_models.load(std::memory_order_relaxed);
+    // Not by format(): an ELF stand-in of another class may answer ELF.
+    if (const auto* elf = dynamic_cast<const ELF::Binary*>(&binary)) {
+      model->build_id = elf->build_id();
+      const ELF::Section* note = elf->get_section(std::string(detail::kBuildIdSection));
+      if (!model->build_id.empty() && note != nullptr && (note->flags() & kAlloc) != 0) {
+        model->build_id_address = note->virtual_address();
+      }
+    }
     return std::make_unique<Editor>(std::move(model));
   });
 }
@@ -43,18 +67,31 @@ std::unique_ptr<Editor> Editor::from_binary(Binary& binary) {
 std::unique_ptr<editor::CompilationUnit> Editor::create_compilation_unit() {
   return detail::guarded("create_compilation_unit",
                          [&]() -> std::unique_ptr<editor::CompilationUnit> {
+                           const detail::ModelLock lock(model_);
                            detail::UnitNode& unit = model_->units.emplace_back();
                            return detail::make_handle<editor::CompilationUnit>(model_, &unit);
                          });
 }
 
+std::unique_ptr<Editor> Editor::share() const {
+  return detail::guarded("share", [&] { return std::make_unique<Editor>(model_); });
+}
+
+// Set once, by from_binary: no change can race this read.
+const std::vector<uint8_t>& Editor::build_id() const { return model_->build_id; }
+
 bool Editor::write(const std::string& path) {
   return detail::guarded("write", [&] {
     std::unique_ptr<detail::AtomicFile> file = detail::AtomicFile::create(path);
     if (!file) return false;
-    if (!detail::write_debug_file(*model_, *file)) {
-      QUOR::detail::log_error("DWARF editor: nothing written to '{}'", path);
-      return false;
+    {
+      // No change while the model is read, nor two writes of one model at once (the
+      // encoder notes its DIE offsets in it).
+      const detail::ModelLock lock(model_);
+      if (!detail::write_debug_file(*model_, *file)) {
+        QUOR::detail::log_error("DWARF editor: nothing written to '{}'", path);
+        return false;
+      }
     }
     return file->commit();
   });

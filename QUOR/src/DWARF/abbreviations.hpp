@@ -42,7 +42,7 @@ inline constexpr uint16_t kTags[] = {
     dw::TAG_structure_type,   dw::TAG_subroutine_type, dw::TAG_typedef,
     dw::TAG_union_type,       dw::TAG_subrange_type,   dw::TAG_base_type,
     dw::TAG_enumerator,       dw::TAG_subprogram,      dw::TAG_variable,
-    dw::TAG_unspecified_type,
+    dw::TAG_unspecified_type, dw::TAG_const_type,
 };
 
 static_assert(sizeof kAttributeForms / sizeof kAttributeForms[0] < 32 &&
@@ -71,7 +71,7 @@ constexpr uint64_t tag_number(uint16_t tag) {
 class ShapeKey {
  public:
   static constexpr unsigned kFirstAttribute = 6;
-  static constexpr unsigned kMaxAttributes = 11;  // 6 + 11 * 5 bits: the largest has 6
+  static constexpr unsigned kMaxAttributes = 11;  // 6 + 11 * 5 bits: the largest has 7
 
   void begin(uint64_t tag, bool children) {
     key_ = tag | (children ? 1u : 0u) << 5;

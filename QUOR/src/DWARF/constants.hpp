@@ -20,6 +20,7 @@ enum Tag : uint16_t {
   TAG_union_type = 0x17,
   TAG_subrange_type = 0x21,
   TAG_base_type = 0x24,
+  TAG_const_type = 0x26,
   TAG_enumerator = 0x28,
   TAG_subprogram = 0x2e,
   TAG_variable = 0x34,

@@ -14,6 +14,10 @@ constexpr uint8_t kIdentSize = 16;
 constexpr uint32_t kArmEabiVersion5 = 0x05000000;
 constexpr uint32_t kProgbits = static_cast<uint32_t>(ELF::SECTION_TYPES::PROGBITS);
 constexpr uint32_t kStrtab = static_cast<uint32_t>(ELF::SECTION_TYPES::STRTAB);
+constexpr uint32_t kNote = static_cast<uint32_t>(ELF::SECTION_TYPES::NOTE);
+constexpr uint32_t kGnuBuildId = 3;  // NT_GNU_BUILD_ID
+constexpr uint64_t kNoteAlignment = 4;
+constexpr uint64_t kAlloc = 0x2;  // SHF_ALLOC
 
 const auto& sizes_of(const ElfTarget& target) {
   return target.is_64 ? ELF::detail::kSizes64 : ELF::detail::kSizes32;
@@ -22,6 +26,17 @@ const auto& sizes_of(const ElfTarget& target) {
 }  // namespace
 
 uint64_t elf_header_size(const ElfTarget& target) { return sizes_of(target).ehdr; }
+
+std::vector<uint8_t> build_id_note(const ElfTarget& target, const std::vector<uint8_t>& build_id) {
+  ByteWriter note(target.big_endian);
+  note.u32(4);  // namesz: "GNU" and its NUL
+  note.u32(static_cast<uint32_t>(build_id.size()));
+  note.u32(kGnuBuildId);
+  note.append(reinterpret_cast<const uint8_t*>("GNU"), 4);
+  note.append(build_id.data(), build_id.size());
+  while (note.size() % kNoteAlignment) note.u8(0);
+  return note.to_vector();
+}
 
 ElfTrailer elf_trailer(const ElfTarget& target, const std::vector<PlacedSection>& sections,
                        uint64_t end) {
@@ -43,22 +58,25 @@ ElfTrailer elf_trailer(const ElfTarget& target, const std::vector<PlacedSection>
 
   // The section table: the null entry, then one per section, .shstrtab last.
   out.zeros(sizes_of(target).shdr);
-  auto entry = [&](uint32_t name, uint32_t type, uint64_t offset, uint64_t size) {
+  auto entry = [&](uint32_t name, uint32_t type, uint64_t offset, uint64_t size, uint64_t alignment,
+                   std::optional<uint64_t> address = std::nullopt) {
     out.u32(name);
     out.u32(type);
-    out.fixed(0, word);  // sh_flags: nothing is loaded
-    out.fixed(0, word);  // sh_addr
+    out.fixed(address ? kAlloc : 0, word);  // sh_flags: loaded where the binary has it
+    out.fixed(address.value_or(0), word);
     out.fixed(offset, word);
     out.fixed(size, word);
-    out.u32(0);          // sh_link
-    out.u32(0);          // sh_info
-    out.fixed(1, word);  // sh_addralign
+    out.u32(0);  // sh_link
+    out.u32(0);  // sh_info
+    out.fixed(alignment, word);
     out.fixed(0, word);  // sh_entsize
   };
   for (size_t i = 0; i < sections.size(); ++i) {
-    entry(names[i], kProgbits, sections[i].offset, sections[i].size);
+    const bool note = sections[i].is_note;
+    entry(names[i], note ? kNote : kProgbits, sections[i].offset, sections[i].size,
+          note ? kNoteAlignment : 1, sections[i].address);
   }
-  entry(shstrtab_name, kStrtab, end, shstrtab_size);
+  entry(shstrtab_name, kStrtab, end, shstrtab_size, 1);
   return {out.to_vector(), table, static_cast<uint16_t>(sections.size() + 2)};
 }
 

@@ -8,6 +8,7 @@
 // section contents right after it, and the trailer (.shstrtab and the section
 // table) after the contents.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,16 @@ struct PlacedSection {
   std::string_view name;
   uint64_t offset;
   uint64_t size;
+  bool is_note = false;  // SHT_NOTE, 4-byte aligned; else SHT_PROGBITS of bytes
+  // Where the binary loads the section: a debugger relocates the file by it.
+  std::optional<uint64_t> address = std::nullopt;
 };
+
+/// The section of a GNU build-ID note, so named that debuggers find it.
+inline constexpr std::string_view kBuildIdSection = ".note.gnu.build-id";
+
+/// The note (NT_GNU_BUILD_ID, owner "GNU") that carries `build_id`.
+std::vector<uint8_t> build_id_note(const ElfTarget& target, const std::vector<uint8_t>& build_id);
 
 /// The size of the file header: where the section contents start.
 uint64_t elf_header_size(const ElfTarget& target);

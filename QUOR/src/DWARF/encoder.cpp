@@ -148,6 +148,23 @@ std::optional<uint64_t> write_debug_file(Model& model, Output& out) {
     placed.push_back({name, end, bytes->size()});
     end += bytes->size();
   }
+  // The binary's build ID, which names the binary this file describes; a note
+  // starts on a 4-byte boundary. It is the first section of the table: gdb
+  // relocates every address of a separate debug file by the offset of its first
+  // section when it has no .text, and this one is loaded where the binary's is.
+  if (!model.build_id.empty()) {
+    const std::vector<uint8_t> note = build_id_note(target, model.build_id);
+    const uint8_t zeros[4] = {};
+    const uint64_t padding = (4 - end % 4) % 4;
+    if (!out.write_at(end, zeros, padding) ||
+        !out.write_at(end + padding, note.data(), note.size())) {
+      return std::nullopt;
+    }
+    end += padding;
+    placed.insert(placed.begin(),
+                  PlacedSection{kBuildIdSection, end, note.size(), true, model.build_id_address});
+    end += note.size();
+  }
   const ElfTrailer trailer = elf_trailer(target, placed, end);
   const uint64_t total = end + trailer.bytes.size();
   if (!model.is_64 && total > kMax32) {

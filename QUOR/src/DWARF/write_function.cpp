@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "DWARF/constants.hpp"
 #include "DWARF/entries.hpp"
@@ -7,16 +8,33 @@ namespace QUOR::dwarf::detail {
 
 using namespace dw;  // NOLINT: the DW_* names read best unqualified here
 
+namespace {
+
+/// Whether any of `blocks` is written (a block the target cannot hold is not).
+bool any_fits(const NodeList<BlockNode>& blocks, const AddressTables& addresses) {
+  return std::any_of(blocks.begin(), blocks.end(),
+                     [&](const BlockNode& block) { return addresses.fits(block.range); });
+}
+
+/// Whether something of `function` is located from its frame base: a stack
+/// variable (of the function or of a block) or a parameter given an offset.
+bool needs_frame_base(const FunctionNode& function) {
+  if (!function.locals.empty()) return true;
+  const FunctionExtras* extras = function.extras.get();
+  return extras != nullptr && (!extras->parameter_locations.empty() || extras->has_block_locals);
+}
+
+}  // namespace
+
 void EntryWriter::write_function(const FunctionNode& function) {
   const FunctionExtras* extras = function.extras.get();
   const bool extra_children =
-      extras != nullptr && (!extras->labels.empty() ||
-                            std::any_of(extras->blocks.begin(), extras->blocks.end(),
-                                        [this](const Range& r) { return addresses_.fits(r); }));
+      extras != nullptr && (!extras->labels.empty() || any_fits(extras->blocks, addresses_));
   const bool children = !function.parameters.empty() || !function.locals.empty() || extra_children;
   auto die = info_.begin<TAG_subprogram>(children);
   die.name(function.name.view());
   if (function.external) die.flag<AT_external>();
+  if (function.prototyped) die.flag<AT_prototyped>();
   die.type(function.return_type);
   switch (function.code) {
     case FunctionNode::Code::NONE: break;
@@ -43,7 +61,7 @@ void EntryWriter::write_function(const FunctionNode& function) {
       die.sec_offset<AT_ranges>(addresses_.range_list(extras->ranges));
       break;
   }
-  if (!function.locals.empty()) {
+  if (needs_frame_base(function)) {
     die.expression<AT_frame_base>([](Cursor& ops) { ops.u8(OP_call_frame_cfa); });
   }
   info_.end(die);
@@ -53,6 +71,12 @@ void EntryWriter::write_function(const FunctionNode& function) {
     auto child = info_.begin<TAG_formal_parameter>(false);
     child.name(parameter.name.view());
     child.type(parameter.type);
+    if (const int64_t* offset = extras ? extras->location_of(parameter) : nullptr) {
+      child.expression<AT_location>([&](Cursor& ops) {
+        ops.u8(OP_fbreg);
+        ops.sleb(*offset);
+      });
+    }
     info_.end(child);
   }
   for (const VariableNode& local : function.locals) write_variable(local);
@@ -62,15 +86,34 @@ void EntryWriter::write_function(const FunctionNode& function) {
 
 void EntryWriter::write_blocks_and_labels(const FunctionNode& function,
                                           const FunctionExtras& extras) {
-  for (const Range& block : extras.blocks) {
-    if (!addresses_.fits(block)) {
-      warn_left_out("function", function.name.view(), "the lexical block", block);
+  // Depth first, with a stack of the lists being written: blocks nested as deep as
+  // a caller likes take no machine stack. A block the target cannot hold is left
+  // out with all it holds, whose scope it is.
+  struct Level {
+    NodeList<BlockNode>::Iterator at, end;
+  };
+  std::vector<Level> levels{{extras.blocks.begin(), extras.blocks.end()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.at == level.end) {
+      levels.pop_back();
+      if (!levels.empty()) info_.end_children();  // of the block that list was in
       continue;
     }
-    auto child = info_.begin<TAG_lexical_block>(false);
-    child.address<AT_low_pc>(block.start);
-    child.address<AT_high_pc>(block.end);
+    const BlockNode& block = *level.at;
+    ++level.at;
+    if (!addresses_.fits(block.range)) {
+      warn_left_out("function", function.name.view(), "the lexical block", block.range);
+      continue;
+    }
+    const bool children = !block.locals.empty() || any_fits(block.blocks, addresses_);
+    auto child = info_.begin<TAG_lexical_block>(children);
+    child.address<AT_low_pc>(block.range.start);
+    child.address<AT_high_pc>(block.range.end);
     info_.end(child);
+    if (!children) continue;
+    for (const VariableNode& local : block.locals) write_variable(local);
+    levels.push_back({block.blocks.begin(), block.blocks.end()});  // `level` is stale now
   }
   for (const LabelNode& label : extras.labels) {
     auto child = info_.begin<TAG_label>(false);

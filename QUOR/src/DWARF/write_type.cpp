@@ -60,6 +60,11 @@ InfoWriter::Die EntryWriter::type_die(const TypeNode& type, bool children) {
       die.type(type.target);
       return die;
     }
+    case TypeKind::CONST: {
+      auto die = info_.begin<TAG_const_type>(false);
+      die.type(type.target);
+      return die;
+    }
     case TypeKind::ARRAY: {
       auto die = info_.begin<TAG_array_type>(true);
       die.name(type.name.view());

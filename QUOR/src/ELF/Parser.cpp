@@ -46,6 +46,7 @@ std::unique_ptr<Binary> Parser::parse_source(const QUOR::detail::Source& input,
   binary->segments_ = detail::read_segments(file, *header, counts.segments);
   binary->imagebase_ = Binary::lowest_load_address(binary->segments_);
   binary->sections_ = detail::read_sections(file, *header, counts);
+  binary->build_id_ = detail::read_build_id(file, binary->segments_, binary->sections_);
   if (config.parse_dynamic_entries || config.parse_relocations) {
     binary->dynamic_entries_ = detail::read_dynamic(file, binary->segments_, binary->sections_);
   }

@@ -29,6 +29,11 @@ Binary::sections_t read_sections(const FileView& file, const Header& header,
 Binary::dynamic_entries_t read_dynamic(const FileView& file, const Binary::segments_t& segments,
                                        const Binary::sections_t& sections);
 
+/// The desc of the first GNU build-ID note (NT_GNU_BUILD_ID) of the SHT_NOTE
+/// sections, else of the PT_NOTE segments; empty when there is none.
+std::vector<uint8_t> read_build_id(const FileView& file, const Binary::segments_t& segments,
+                                   const Binary::sections_t& sections);
+
 /// Relocations of the SHT_REL, SHT_RELA and SHT_RELR sections, in section order.
 Binary::relocations_t read_section_relocations(const FileView& file,
                                                const Binary::sections_t& sections);

@@ -68,7 +68,10 @@ struct WriteFailure {
 /// temporary is left in it.
 ///
 /// The target is the file the path names: symlinks are followed, and the file at
-/// their end is replaced, the links kept. A target that exists and is not a regular
+/// their end is replaced, the links kept. A link in a sticky folder that anyone may
+/// write to is followed only when it is the caller's or the folder owner's (the
+/// kernel's protected_symlinks rule), wherever it is on the path; otherwise the
+/// write is refused. A target that exists and is not a regular
 /// file (a device, a FIFO, a socket, a folder) is refused and left alone. A
 /// replaced file keeps its permissions (POSIX permission bits, and the owner where
 /// the process may set it; Windows attributes and access lists); a new file gets

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/file_io.hpp"
 
@@ -93,39 +94,109 @@ std::string folder_of(const std::string& path) {
 }
 
 struct Resolved {
-  std::string path;  // the file to replace, symlinks followed
+  std::string path;  // the file to replace, every symlink on the way followed
   bool exists = false;
   struct stat status {};
 };
 
-/// Follows the symlinks of `path` to the file they name.
+/// The names of `path` from its last to its first, so that the next one to walk is
+/// at the back; a trailing slash leaves ".", which names the folder itself.
+void push_names(const std::string& path, std::vector<std::string>& names) {
+  size_t end = path.size();
+  if (end > 0 && path[end - 1] == '/') names.emplace_back(".");
+  while (end > 0) {
+    const size_t slash = path.rfind('/', end - 1);
+    const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (end > begin) names.push_back(path.substr(begin, end - begin));
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+/// Why the link `link` (of status `status`) in `folder` is not to be followed, or
+/// nothing. In a sticky folder that anyone may write to, anyone may plant a link
+/// under a name the user is about to write; the kernel's protected_symlinks rule
+/// follows such a link only when it is the caller's or the folder owner's. The same
+/// rule holds here whatever the machine's setting, since the links are followed
+/// here, not by the kernel.
+std::optional<WriteFailure> refused_link(const std::string& folder, const std::string& link,
+                                         const struct stat& status) {
+  struct stat holder {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &holder) != 0) {
+    return WriteFailure{"reach", std::strerror(errno)};
+  }
+  const bool open_to_all = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+  const uid_t caller = ::geteuid();
+  if (!open_to_all || status.st_uid == caller || status.st_uid == holder.st_uid) {
+    return std::nullopt;
+  }
+  return WriteFailure{
+      "follow the link",
+      "'" + link + "' belongs to uid " + std::to_string(status.st_uid) +
+          " in a sticky folder anyone may write to, and neither to this process (uid " +
+          std::to_string(caller) + ") nor to the folder's owner (uid " +
+          std::to_string(holder.st_uid) + "); it is not followed"};
+}
+
+/// Follows the symlinks of `path`, each name in turn, to the file they name: a path
+/// without a link in it. A link is followed only where refused_link() allows.
 std::optional<Resolved> resolve(const std::string& path, WriteFailure& failure) {
-  Resolved target{path};
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    if (::lstat(target.path.c_str(), &target.status) != 0) {
-      if (errno == ENOENT) return target;  // a new file (a missing folder fails later)
-      failure = {"reach", std::strerror(errno)};
-      return std::nullopt;
-    }
-    if (!S_ISLNK(target.status.st_mode)) {
-      if (!S_ISREG(target.status.st_mode)) {
-        failure = {"replace", "not a regular file; it is left alone"};
+  std::vector<std::string> names;  // still to walk, the next at the back
+  push_names(path, names);
+  Resolved target{path.empty() || path[0] != '/' ? std::string() : std::string("/")};
+  int links = 0;
+  while (!names.empty()) {
+    const std::string name = std::move(names.back());
+    names.pop_back();
+    const bool last = names.empty();
+    if (name == "." && !last) continue;
+    const std::string next = joined(target.path, name);
+    if (::lstat(next.c_str(), &target.status) != 0) {
+      if (errno != ENOENT) {
+        failure = {"reach", std::strerror(errno)};
         return std::nullopt;
       }
-      target.exists = true;
+      // A new file (a missing folder fails later, when the file is made).
+      target.path = next;
+      while (!names.empty()) {
+        target.path = joined(target.path, names.back());
+        names.pop_back();
+      }
       return target;
     }
-    char link[PATH_MAX];
-    const ssize_t length = ::readlink(target.path.c_str(), link, sizeof link);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof link) {
-      failure = {"read the link", length < 0 ? std::strerror(errno) : "too long"};
+    if (!S_ISLNK(target.status.st_mode)) {
+      target.path = next;
+      continue;  // a folder on the way (anything else fails at the next name)
+    }
+    if (std::optional<WriteFailure> refused = refused_link(target.path, next, target.status)) {
+      failure = std::move(*refused);
       return std::nullopt;
     }
-    const std::string next(link, static_cast<size_t>(length));
-    target.path = next[0] == '/' ? next : folder_of(target.path) + next;
+    if (++links > kMaxLinks) {
+      failure = {"reach", "too many symbolic links"};
+      return std::nullopt;
+    }
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink(next.c_str(), link, sizeof link);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof link) {
+      failure = {"read the link", length < 0 ? std::strerror(errno) : "empty or too long"};
+      return std::nullopt;
+    }
+    const std::string content(link, static_cast<size_t>(length));
+    if (content[0] == '/') target.path = "/";
+    push_names(content, names);
   }
-  failure = {"reach", "too many symbolic links"};
-  return std::nullopt;
+  if (!S_ISREG(target.status.st_mode)) {
+    failure = {"replace", "not a regular file; it is left alone"};
+    return std::nullopt;
+  }
+  target.exists = true;
+  return target;
 }
 
 /// ".quor-" and six random letters or digits: a short name, so that a target

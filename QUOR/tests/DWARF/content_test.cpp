@@ -362,11 +362,13 @@ TEST(FunctionRanges, ArriveAsGivenUnchecked) {
 
 // A name is what precedes its first NUL, as a reader of the string sees it: short
 // names (inline in the entry) and long ones (in .debug_str, and past 15 bytes
-// held apart in the model) alike, of every kind that carries one.
+// held apart in the model) alike, of every kind that carries one. Each cut is
+// logged as a warning that names what the name is of.
 TEST(Names, EndAtTheirFirstNul) {
   if (!have(tool::llvm_dwarfdump)) GTEST_SKIP() << "needs llvm-dwarfdump";
   using namespace std::string_literals;
   const std::string path = support::scratch_path("nul.dwarf");
+  support::LogCapture log;
   {
     auto binary = x86_64_binary();
     auto editor = Editor::from_binary(binary);
@@ -382,8 +384,36 @@ TEST(Names, EndAtTheirFirstNul) {
     unit->create_enum("e")->add_value("VALUE\0x"s, 1);
     unit->create_structure("s\0x"s, StructType::TYPE::STRUCT)->add_member("m\0x"s, *int_type, 0);
     unit->create_variable("global_name\0x"s);
+    unit->create_function("no_nul");
     editor->write(path);
   }
+  const char* const warned[] = {
+      "compilation unit \"unit.c\" holds U+0000 after 6 bytes",
+      "base type \"int\" holds U+0000 after 3 bytes",
+      "function \"ab\" holds U+0000 after 2 bytes",
+      "parameter \"long_parameter\" of function \"ab\" holds U+0000 after 14 bytes",
+      "parameter \"a_parameter_named_at_more_length\" of function \"ab\" holds",
+      "parameter \"fifteen_letters\" of function \"ab\" holds",
+      "stack variable \"\" of function \"ab\" holds U+0000 after 0 bytes",
+      "label \"label\" of function \"ab\" holds",
+      "enumerator \"VALUE\" of enum \"e\" holds",
+      "structure \"s\" holds",
+      "member \"m\" of structure \"s\" holds",
+      "variable \"global_name\" holds U+0000 after 11 bytes: it is cut there",
+  };
+  const std::string text = log.text();
+  for (const char* warning : warned) {
+    EXPECT_NE(text.find(std::string("warning|DWARF editor: the name of ") + warning),
+              std::string::npos)
+        << warning << " not in:\n"
+        << text;
+  }
+  size_t cuts = 0;
+  for (size_t at = text.find("holds U+0000"); at != std::string::npos;
+       at = text.find("holds U+0000", at + 1)) {
+    ++cuts;
+  }
+  EXPECT_EQ(cuts, std::size(warned)) << text;  // one for each, none for "no_nul"
   expect_verifies(path);
   const support::Output dump = dwarfdump("--debug-info", path);
   ASSERT_EQ(dump.status, 0) << dump.text;

@@ -1,9 +1,12 @@
 #pragma once
 // Class descriptions: what native code uses of a Java class, written once as a
-// constexpr object,
+// constexpr object, its constructor and fields typed by the C++ types that stand for
+// their Java types (descriptor.hpp),
 //
-//   static constexpr auto kClass = jni::Class{"quor/elf/Binary", jni::Constructor{"(J)V"},
-//                                             jni::Field{"impl", "J"}};
+//   static constexpr auto kClass = jni::Class{"quor/elf/Binary", jni::Constructor{jlong{}},
+//                                             jni::Field{"impl", jlong{}}};
+//
+// and its methods, which name JDK classes, by their descriptors written out.
 //
 // Declared with `auto =`, not as `jni::Class kClass{...}`: a variable whose own
 // declaration deduces the class template's arguments is placed by mingw's GCC in
@@ -16,14 +19,32 @@
 #include <cstddef>
 #include <string_view>
 
+#include "jni/descriptor.hpp"
+
 namespace jni {
 
+/// The constructor native code calls: Constructor{jlong{}} is "(J)V", made from the
+/// types of its parameters (given as values); Constructor{"(J)V"} writes it out.
 struct Constructor {
   const char* signature = nullptr;
+
+  constexpr explicit Constructor(const char* written) : signature(written) {}
+  template <class... Parameters>
+  constexpr explicit Constructor(Parameters...)
+      : signature(method_descriptor<void(Parameters...)>.c_str()) {}
 };
+/// A field: Field{"impl", jlong{}} is "impl" of descriptor "J", made from its type;
+/// Field{"impl", "J"} writes it out.
 struct Field {
   const char* name = nullptr;
   const char* signature = nullptr;
+
+  constexpr Field() = default;
+  constexpr Field(const char* field_name, const char* written)
+      : name(field_name), signature(written) {}
+  template <class T>
+  constexpr Field(const char* field_name, T)
+      : name(field_name), signature(descriptor_of<T>.c_str()) {}
 };
 struct Method {
   const char* name = nullptr;

@@ -17,6 +17,7 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf::editor {
 
@@ -25,8 +26,8 @@ namespace quor_jni::dwarf::editor {
 /// makes an object of exactly the class its signature names.
 class CompilationUnit {
  public:
-  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/CompilationUnit",
-                                            jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kClass =
+      jni::Class{"quor/dwarf/editor/CompilationUnit", kImplConstructor, kImplField};
   using Handle =
       JNI<CompilationUnit, std::unique_ptr<QUOR::dwarf::editor::CompilationUnit>, "impl">;
   using Library = QUOR::dwarf::editor::CompilationUnit;

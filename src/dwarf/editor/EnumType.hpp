@@ -6,19 +6,20 @@
 #include "QUOR/DWARF/editor/EnumType.hpp"
 #include "dwarf/editor/Type.hpp"
 #include "jni/class.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf::editor {
 
 /// quor.dwarf.editor.EnumType: an enumeration and its enumerators.
 class EnumType : public TypeKindNatives {
  public:
-  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/EnumType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/EnumType", kImplConstructor};
 
   /// quor.dwarf.editor.EnumType$Value: one enumerator, with a handle of its own.
   class Value {
    public:
-    static constexpr auto kClass = jni::Class{"quor/dwarf/editor/EnumType$Value",
-                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/dwarf/editor/EnumType$Value", kImplConstructor, kImplField};
     using Handle = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, "impl">;
 
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());

@@ -12,6 +12,7 @@
 #include "jni/class.hpp"
 #include "native_method.hpp"
 #include "registration.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf::editor {
 
@@ -20,7 +21,7 @@ namespace quor_jni::dwarf::editor {
 class Function {
  public:
   static constexpr auto kClass =
-      jni::Class{"quor/dwarf/editor/Function", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+      jni::Class{"quor/dwarf/editor/Function", kImplConstructor, kImplField};
   using Handle = JNI<Function, std::unique_ptr<QUOR::dwarf::editor::Function>, "impl">;
   using Library = QUOR::dwarf::editor::Function;
 
@@ -33,12 +34,12 @@ class Function {
 
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };
-  static constexpr auto kParameterClass = jni::Class{
-      "quor/dwarf/editor/Function$Parameter", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
-  static constexpr auto kLexicalBlockClass = jni::Class{
-      "quor/dwarf/editor/Function$LexicalBlock", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
-  static constexpr auto kLabelClass = jni::Class{"quor/dwarf/editor/Function$Label",
-                                                 jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kParameterClass =
+      jni::Class{"quor/dwarf/editor/Function$Parameter", kImplConstructor, kImplField};
+  static constexpr auto kLexicalBlockClass =
+      jni::Class{"quor/dwarf/editor/Function$LexicalBlock", kImplConstructor, kImplField};
+  static constexpr auto kLabelClass =
+      jni::Class{"quor/dwarf/editor/Function$Label", kImplConstructor, kImplField};
   using Parameter = Added<Library::Parameter, kParameterClass>;
   using LexicalBlock = Added<Library::LexicalBlock, kLexicalBlockClass>;
   using Label = Added<Library::Label, kLabelClass>;
@@ -46,8 +47,9 @@ class Function {
   /// quor.dwarf.editor.Function$Range: a plain Java object whose two fields the
   /// bridge reads; not registered.
   struct Range {
-    static constexpr auto kClass = jni::Class{"quor/dwarf/editor/Function$Range",
-                                              jni::Field{"start", "J"}, jni::Field{"end", "J"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/dwarf/editor/Function$Range", jni::Field{"start", jlong{}},
+                   jni::Field{"end", jlong{}}};
   };
 
   static constexpr auto jni_set_address = setter<Function, &Library::set_address>;

@@ -6,21 +6,21 @@
 #include "QUOR/DWARF/editor/FunctionType.hpp"
 #include "dwarf/editor/Type.hpp"
 #include "jni/class.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf::editor {
 
 /// quor.dwarf.editor.FunctionType: a return type and parameter types.
 class FunctionType : public TypeKindNatives {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/dwarf/editor/FunctionType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/FunctionType", kImplConstructor};
 
   /// quor.dwarf.editor.FunctionType$Parameter: one parameter type, with a handle of
   /// its own.
   class Parameter {
    public:
-    static constexpr auto kClass = jni::Class{"quor/dwarf/editor/FunctionType$Parameter",
-                                              jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+    static constexpr auto kClass =
+        jni::Class{"quor/dwarf/editor/FunctionType$Parameter", kImplConstructor, kImplField};
     using Handle =
         JNI<Parameter, std::unique_ptr<QUOR::dwarf::editor::FunctionType::Parameter>, "impl">;
 

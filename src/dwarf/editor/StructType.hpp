@@ -6,14 +6,14 @@
 #include "QUOR/DWARF/editor/StructType.hpp"
 #include "dwarf/editor/Type.hpp"
 #include "jni/class.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf::editor {
 
 /// quor.dwarf.editor.StructType: a class, structure or union and its members.
 class StructType : public TypeKindNatives {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/dwarf/editor/StructType", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/StructType", kImplConstructor};
 
   /// quor.dwarf.editor.StructType$Member: the Java object of an added member. The
   /// class has no natives, so nothing could ever release a handle it held; and a
@@ -23,7 +23,7 @@ class StructType : public TypeKindNatives {
   class Member {
    public:
     static constexpr auto kClass =
-        jni::Class{"quor/dwarf/editor/StructType$Member", jni::Constructor{"(J)V"}};
+        jni::Class{"quor/dwarf/editor/StructType$Member", kImplConstructor};
   };
 
   /// quor.dwarf.editor.StructType$Type, the Java enum of the library's TYPE.

@@ -10,6 +10,7 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf::editor {
 
@@ -19,8 +20,7 @@ namespace quor_jni::dwarf::editor {
 /// destructor, and a kind's natives use it as that kind.
 class Type {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/dwarf/editor/Type", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+  static constexpr auto kClass = jni::Class{"quor/dwarf/editor/Type", kImplConstructor, kImplField};
   using Handle = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, "impl">;
 
   /// Defined beside PointerType, whose objects it makes.

@@ -9,6 +9,7 @@
 #include "handle.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf::editor {
 
@@ -17,7 +18,7 @@ namespace quor_jni::dwarf::editor {
 class Variable {
  public:
   static constexpr auto kClass =
-      jni::Class{"quor/dwarf/editor/Variable", jni::Constructor{"(J)V"}, jni::Field{"impl", "J"}};
+      jni::Class{"quor/dwarf/editor/Variable", kImplConstructor, kImplField};
   using Handle = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, "impl">;
   using Library = QUOR::dwarf::editor::Variable;
 

@@ -4,6 +4,7 @@
 #include "jni/class.hpp"
 #include "native_method.hpp"
 #include "pe/ExceptionInfo.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::pe::aarch64 {
 
@@ -11,8 +12,7 @@ namespace quor_jni::pe::aarch64 {
 /// and 2); its getters are those of its base classes.
 class PackedFunction {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/pe/aarch64/PackedFunction", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/aarch64/PackedFunction", kImplConstructor};
   using Handle = ExceptionInfo::Handle;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

@@ -6,14 +6,14 @@
 #include "jni/class.hpp"
 #include "native_method.hpp"
 #include "pe/ExceptionInfo.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni::pe::aarch64 {
 
 /// quor.pe.aarch64.UnpackedFunction: an ARM64 entry that points to an .xdata record.
 class UnpackedFunction {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/pe/aarch64/UnpackedFunction", jni::Constructor{"(J)V"}};
+  static constexpr auto kClass = jni::Class{"quor/pe/aarch64/UnpackedFunction", kImplConstructor};
   using Handle = ExceptionInfo::Handle;
   using Library = QUOR::PE::unwind_aarch64::UnpackedFunction;
 

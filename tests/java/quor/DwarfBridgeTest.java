@@ -232,6 +232,34 @@ class DwarfBridgeTest {
   }
 
   @Test
+  void aNameHoldingUPlus0000IsCutThereWithAWarningNamingItsOwner() throws Exception {
+    Path file = work("nul-names.dwarf");
+    try (Editor editor = editor(); CompilationUnit unit = editor.createCompilationUnit()) {
+      int mark = Msg.mark();
+      Function f = unit.createFunction("main\0hidden").setLowHigh(0x1000, 0x1010);
+      BaseType intType = unit.createBaseType("int\0", 4, BaseType.Encoding.SIGNED);
+      f.addParameter("argc\0x", intType).destroy();
+      unit.createStructure("point\0x", StructType.Type.STRUCT).addMember("x\0y", intType, 0);
+      unit.createFunction("plain").setLowHigh(0x2000, 0x2010);
+      String cut = " holds U+0000 after %d bytes: it is cut there, as a DWARF string ends at "
+          + "its NUL (%d bytes dropped)";
+      assertEquals(List.of("DWARF editor: the name of function \"main\"" + String.format(cut, 4, 7),
+              "DWARF editor: the name of base type \"int\"" + String.format(cut, 3, 1),
+              "DWARF editor: the name of parameter \"argc\" of function \"main\""
+                  + String.format(cut, 4, 2),
+              "DWARF editor: the name of structure \"point\"" + String.format(cut, 5, 2),
+              "DWARF editor: the name of member \"x\" of structure \"point\""
+                  + String.format(cut, 1, 2)),
+          Records.messages(Msg.sinceOnThisThread(mark), "warn"));
+      editor.write(file.toString());
+    }
+    List<DwarfDump.Die> dies = DwarfDump.entries(file);
+    DwarfDump.find(dies, "DW_TAG_subprogram", "main");
+    DwarfDump.find(dies, "DW_TAG_formal_parameter", "argc", "main");
+    DwarfDump.find(dies, "DW_TAG_member", "x", "point");
+  }
+
+  @Test
   void aFifoIsRefusedAndLeftAlone() throws Exception {
     Path fifo = Files.work("dwarf-fifo").resolve("pipe");
     java.nio.file.Files.deleteIfExists(fifo);

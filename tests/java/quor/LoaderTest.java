@@ -8,7 +8,9 @@ import static org.junit.jupiter.api.Assumptions.assumeFalse;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 import static quor.testing.FreshJvm.assertParsedElf;
 
+import java.io.BufferedReader;
 import java.io.IOException;
+import java.io.InputStreamReader;
 import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
@@ -17,6 +19,8 @@ import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.util.List;
 import java.util.Set;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.TimeUnit;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Tag;
@@ -27,6 +31,7 @@ import org.junit.jupiter.params.provider.ValueSource;
 import quor.testing.Accounts;
 import quor.testing.Files;
 import quor.testing.FreshJvm;
+import quor.testing.LoadAndWait;
 
 /**
  * The loader's jar-resource path, each case in a JVM of its own (FreshJvm): a jar with
@@ -38,7 +43,8 @@ class LoaderTest {
   static final Loader.Platform PLATFORM = Loader.Platform.current();
   static final String BRIDGE = PLATFORM.bridgeFile();
   /** What a version folder holds once the natives are in it. */
-  static final Set<String> VERSION_FOLDER = Set.of(BRIDGE, "libQUOR.so", ".lock");
+  static final Set<String> VERSION_FOLDER =
+      Set.of(BRIDGE, "libQUOR.so", VersionLock.LOCK, VersionLock.MARK, CheckedCopies.RECORD);
 
   static FreshJvm.Run inspect(Path cache) throws IOException, InterruptedException {
     return new FreshJvm().cache(cache).run();
@@ -52,9 +58,9 @@ class LoaderTest {
   /** A folder of this test JVM's own, by its real path (as the loader reports it). */
   static Path work(String name) throws IOException { return Files.work(name).toRealPath(); }
 
-  /** The one version-and-hash folder under the cache root. */
+  /** The one version-and-hash folder under the loader's folder in {@code cache}. */
   static Path extracted(Path cache) throws IOException {
-    List<Path> all = list(cache);
+    List<Path> all = list(cache.resolve("quor-jni"));
     assertEquals(1, all.size(), all.toString());
     return all.get(0);
   }
@@ -96,7 +102,7 @@ class LoaderTest {
     Path folder = extracted(cache);
     assertTrue(folder.getFileName().toString().matches("\\d+\\.\\d+\\.\\d+-[0-9a-f]{16}"),
         folder.toString());
-    for (Path dir : List.of(cache, folder)) {
+    for (Path dir : List.of(cache, cache.resolve("quor-jni"), folder)) {
       assertEquals("rwx------",
           PosixFilePermissions.toString(java.nio.file.Files.getPosixFilePermissions(dir)));
     }
@@ -242,43 +248,193 @@ class LoaderTest {
   }
 
   /**
-   * A new version removes the version folders no JVM holds, never following a link; a
-   * run that extracts nothing removes nothing.
+   * A new version removes the version folders the loader made (marked) that no JVM
+   * holds, never following a link; a run that extracts nothing removes nothing.
    */
   @Test
   void aNewVersionRemovesTheOtherVersionsNoJvmHolds() throws Exception {
     Path cache = fresh("versions");
-    Path outside = work("loader/versions-outside");
+    Path root = cache.resolve("quor-jni");
+    Path outside = marked(work("loader/versions-outside"));
     Path outsideFile = java.nio.file.Files.write(outside.resolve("kept"), new byte[] {1});
-    Path unheld = folder(cache.resolve("0.0.1-0123456789abcdef"));
+    Path unheld = marked(folder(root.resolve("0.0.1-0123456789abcdef")));
     java.nio.file.Files.write(unheld.resolve(BRIDGE), new byte[] {2});
     java.nio.file.Files.createSymbolicLink(unheld.resolve("link"), outsideFile);
-    Path held = folder(cache.resolve("0.0.2-0011223344556677"));
-    Path unrelated = folder(cache.resolve("not-a-version"));
-    Path linked = cache.resolve("0.0.3-fedcba9876543210");
+    Path held = marked(folder(root.resolve("0.0.2-0011223344556677")));
+    Path unmarked = folder(root.resolve("build-0123456789abcdef"));
+    java.nio.file.Files.write(unmarked.resolve("report.txt"), new byte[] {3});
+    Path unrelated = folder(root.resolve("not-a-version"));
+    Path linked = root.resolve("0.0.3-fedcba9876543210");
     java.nio.file.Files.createSymbolicLink(linked, outside);
 
     try (FileChannel lock = FileChannel.open(held.resolve(".lock"), StandardOpenOption.CREATE,
              StandardOpenOption.READ, StandardOpenOption.WRITE)) {
       lock.lock(0, Long.MAX_VALUE, true); // as a JVM using that version does
       assertParsedElf(inspect(cache));
-      Path later = folder(cache.resolve("0.0.4-0123456789abcdef"));
+      Path later = marked(folder(root.resolve("0.0.4-0123456789abcdef")));
       assertParsedElf(inspect(cache));
       assertTrue(java.nio.file.Files.isDirectory(later), "a run that extracted nothing removed");
+      for (Path file : list(later)) {
+        java.nio.file.Files.delete(file);
+      }
       java.nio.file.Files.delete(later);
     }
     assertFalse(java.nio.file.Files.exists(unheld), "an unheld version stays");
-    assertEquals(Set.of(".lock"), names(held));
+    assertEquals(Set.of(".lock", VersionLock.MARK), names(held));
+    assertEquals(Set.of("report.txt"), names(unmarked));
     assertTrue(java.nio.file.Files.isDirectory(unrelated));
     assertTrue(java.nio.file.Files.isSymbolicLink(linked));
-    assertEquals(Set.of("kept"), names(outside));
-    Set<String> left = names(cache);
-    assertEquals(4, left.size(), left.toString());
-    for (Path folder : list(cache)) {
-      if (!Set.of(held, unrelated, linked).contains(folder)) {
+    assertEquals(Set.of("kept", ".lock", VersionLock.MARK), names(outside));
+    Set<String> left = names(root);
+    assertEquals(5, left.size(), left.toString());
+    for (Path folder : list(root)) {
+      if (!Set.of(held, unmarked, unrelated, linked).contains(folder)) {
         assertEquals(VERSION_FOLDER, names(folder));
       }
     }
+  }
+
+  /**
+   * The folder that quor.jni.cache names is the user's own: the loader keeps to a
+   * folder of its own in it, and what else it holds stays, look-alikes of version
+   * folders included.
+   */
+  @Test
+  void theCacheOptionsFolderKeepsWhatTheUserHasThere() throws Exception {
+    Path cache = fresh("users-own");
+    Path notes = folder(cache.resolve("notes-fedcba9876543210"));
+    java.nio.file.Files.write(notes.resolve("a.txt"), new byte[] {1});
+    java.nio.file.Files.write(notes.resolve("b.txt"), new byte[] {2});
+    Path app = folder(cache.resolve("myapp-0123456789abcdef"));
+    java.nio.file.Files.write(app.resolve("data.db"), new byte[] {3});
+    folder(cache.resolve("sub"));
+    java.nio.file.Files.write(cache.resolve(".lock"), new byte[0]);
+
+    assertParsedElf(inspect(cache));
+    assertEquals(VERSION_FOLDER, names(extracted(cache)));
+    assertEquals(
+        Set.of("notes-fedcba9876543210", "myapp-0123456789abcdef", "sub", ".lock", "quor-jni"),
+        names(cache));
+    assertEquals(Set.of("a.txt", "b.txt"), names(notes));
+    assertEquals(Set.of("data.db"), names(app));
+  }
+
+  /** A JVM that loads the natives from a temporary folder of {@code tmp}: its cache is refused. */
+  static FreshJvm forcedToTemporary(Path tmp) throws IOException {
+    Path refused = fresh("refused-for-" + tmp.getFileName());
+    java.nio.file.Files.createDirectories(refused);
+    chmod(refused, "rwxrwxrwx");
+    return new FreshJvm().cache(refused).property("java.io.tmpdir", tmp.toString());
+  }
+
+  /** Starts {@code jvm} running LoadAndWait; returns once it has loaded the bridge. */
+  static Process loadedAndWaiting(FreshJvm jvm) throws Exception {
+    Path err = java.nio.file.Files.createTempFile(Files.work("fresh-jvm"), "err", ".txt");
+    Process process = jvm.main(LoadAndWait.class).command().redirectError(err.toFile()).start();
+    BufferedReader out =
+        new BufferedReader(new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8));
+    String line = CompletableFuture
+                      .supplyAsync(() -> {
+                        try {
+                          return out.readLine();
+                        } catch (IOException e) {
+                          return null;
+                        }
+                      })
+                      .get(120, TimeUnit.SECONDS);
+    assertEquals("loaded", line, java.nio.file.Files.readString(err));
+    return process;
+  }
+
+  static void kill(Process process) throws InterruptedException {
+    process.destroyForcibly(); // SIGKILL: no exit hook runs
+    assertTrue(process.waitFor(60, TimeUnit.SECONDS), "a killed JVM did not end");
+  }
+
+  static Set<String> temporaries(Path tmp) throws IOException {
+    return names(tmp).stream().filter(n -> n.startsWith("quor-jni-")).collect(Collectors.toSet());
+  }
+
+  /**
+   * JVMs killed while they use a temporary folder leave it behind; the next JVM that
+   * extracts to one removes them, but not the folder of a JVM still running, nor a
+   * folder of the user's that the loader did not make, nor what a link points to. The
+   * JVMs run side by side, so that none of them removes another's.
+   */
+  @Test
+  void theTemporaryFoldersOfKilledJvmsAreRemoved() throws Exception {
+    Path tmp = work("loader/killed-tmp");
+    chmod(tmp, "rwx------");
+    Path own = folder(tmp.resolve("quor-jni-notes"));
+    java.nio.file.Files.write(own.resolve("a.txt"), new byte[] {1});
+    Path elsewhere = marked(work("loader/killed-elsewhere"));
+    Path link = java.nio.file.Files.createSymbolicLink(tmp.resolve("quor-jni-link"), elsewhere);
+    if (Accounts.uidOf(tmp) == 0) {
+      Accounts.chown(link, 1, 1); // another user's link
+    }
+    Set<String> before = temporaries(tmp);
+    List<Process> started = new java.util.ArrayList<>();
+    try {
+      for (int i = 0; i < 4; i++) {
+        started.add(loadedAndWaiting(forcedToTemporary(tmp)));
+      }
+      Set<String> used = temporaries(tmp);
+      assertEquals(before.size() + 4, used.size(), used.toString());
+      for (Process jvm : started.subList(0, 3)) {
+        kill(jvm);
+      }
+      assertEquals(used, temporaries(tmp), "a killed JVM removed its folder");
+      assertParsedElf(forcedToTemporary(tmp).run());
+      Set<String> after = temporaries(tmp);
+      assertEquals(before.size() + 1, after.size(), after.toString());
+      assertTrue(used.containsAll(after), after.toString()); // the running JVM's stays
+    } finally {
+      for (Process jvm : started) {
+        kill(jvm);
+      }
+    }
+    assertEquals(Set.of("a.txt"), names(own));
+    assertTrue(java.nio.file.Files.isSymbolicLink(link));
+    assertEquals(Set.of(VersionLock.MARK, VersionLock.LOCK), names(elsewhere));
+  }
+
+  /**
+   * A cache on a disk that runs full after the bridge is written: the temporary folder
+   * serves, and no half-filled version folder stays for a later JVM to trust.
+   */
+  @Test
+  void aCacheThatRunsOutOfSpaceLeavesNoHalfFilledVersionFolder() throws Exception {
+    Path mount = fresh("full");
+    java.nio.file.Files.createDirectories(mount);
+    Path listing = fresh("full-listing.txt");
+    Path bridge = Path.of(System.getProperty("quor.jni.path"));
+    long room = java.nio.file.Files.size(bridge) + (1 << 20); // the bridge fits, QUOR does not
+    assumeTrue(java.nio.file.Files.size(bridge.resolveSibling("libQUOR.so")) > (2 << 20),
+        "libQUOR.so is too small to fill the disk");
+    String script = "mount -t tmpfs -o size=" + room + ",mode=0700 tmpfs \"$1\" || exit 99;"
+        + " m=\"$1\"; l=\"$2\"; shift 2; \"$@\"; s=$?; (cd \"$m\" && find . | sort) >\"$l\";"
+        + " exit $s";
+    List<String> namespace = List.of("unshare", "--mount", "--propagation", "private", "sh", "-c",
+        script, "sh", mount.toString(), listing.toString());
+    List<String> probe = new java.util.ArrayList<>(namespace);
+    probe.add("true");
+    Process process = new ProcessBuilder(probe).redirectErrorStream(true).start();
+    String why = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+    assumeTrue(process.waitFor(30, TimeUnit.SECONDS) && process.exitValue() == 0,
+        "cannot mount a file system in a namespace of its own: " + why);
+
+    FreshJvm.Run run = new FreshJvm().cache(mount.resolve("cache")).under(namespace).run();
+    assertParsedElf(run);
+    assertReportedOnce(run, "No space left on device");
+    List<String> left = java.nio.file.Files.readAllLines(listing);
+    assertEquals(List.of(".", "./cache", "./cache/quor-jni"), left, "left on the full disk");
+  }
+
+  /** {@code folder} marked as one the loader made, with its lock file. */
+  private static Path marked(Path folder) throws IOException {
+    java.nio.file.Files.write(folder.resolve(VersionLock.MARK), new byte[0]);
+    java.nio.file.Files.write(folder.resolve(VersionLock.LOCK), new byte[0]);
+    return folder;
   }
 
   private static Path folder(Path path) throws IOException {

@@ -15,6 +15,7 @@ import java.nio.file.Paths;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Set;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
@@ -83,7 +84,7 @@ class LoaderUsersTest {
     assertParsedElf(run);
     if (xdgCacheHome) {
       assertFalse(run.err().contains("cannot be used"), run.err());
-      Path folder = LoaderTest.extracted(xdg.resolve("quor-jni"));
+      Path folder = LoaderTest.extracted(xdg);
       assertEquals(VERSION_FOLDER, names(folder));
       assertEquals(id, Accounts.uidOf(folder));
     } else {
@@ -117,6 +118,37 @@ class LoaderUsersTest {
   }
 
   /**
+   * Another user plants a link in a sticky folder, pointing at a folder of the user's,
+   * and the user is given it as quor.jni.cache: the link is not followed, the cache is
+   * refused (the temporary folder serves) and the user's folder keeps all it holds.
+   */
+  @Test
+  void anotherUsersLinkGivenAsTheCacheIsNotFollowed() throws Exception {
+    Accounts.assumeSwitchable();
+    int[] ids = Accounts.unused(2);
+    int user = ids[0];
+    int other = ids[1];
+    Accounts.assumeReadableBy(user, needed());
+    Path base = Files.workOpenToAll("planted-cache-link").toRealPath();
+    Path tmp = sticky(base.resolve("tmp"));
+    Path home = folder(base.resolve("home"), user, user, "rwx------");
+    Path work = folder(home.resolve("work"), user, user, "rwx------");
+    Path build = folder(work.resolve("build-0123456789abcdef"), user, user, "rwx------");
+    Path report = java.nio.file.Files.write(build.resolve("report.txt"), new byte[] {1});
+    Accounts.chown(report, user, user);
+    Path link = java.nio.file.Files.createSymbolicLink(tmp.resolve("vcache"), work);
+    Accounts.chown(link, other, other);
+
+    FreshJvm.Run run = jvmOf(user, user, home, tmp).cache(link).run();
+    assertParsedElf(run);
+    assertReportedOnce(run,
+        tmp + " is writable by others (mode 1777) and its entry on the path"
+            + " is neither this user's nor root's");
+    assertEquals(Set.of("build-0123456789abcdef"), names(work));
+    assertEquals(Set.of("report.txt"), names(build));
+  }
+
+  /**
    * The user's cache lies in a folder that the user's group can write; another member of
    * the group swaps the cache folder with one of their own, holding their library under
    * the same names, as fast as renameat2 allows, while fresh JVMs of the user load the
@@ -142,7 +174,9 @@ class LoaderUsersTest {
     Path shared = folder(base.resolve("shared"), 0, group, "rwxrwx---");
     Path cache = folder(shared.resolve("cache"), user, group, "rwx------");
     Path theirs = folder(shared.resolve("theirs"), other, group, "rwxr-xr-x");
-    Path versionFolder = folder(theirs.resolve(version), other, group, "rwxr-xr-x");
+    Path versionFolder =
+        folder(theirs.resolve("quor-jni").resolve(version), other, group, "rwxr-xr-x");
+    folder(theirs.resolve("quor-jni"), other, group, "rwxr-xr-x");
     for (String name : List.of(BRIDGE, "libQUOR.so")) {
       Path library = versionFolder.resolve(name);
       java.nio.file.Files.copy(Paths.get(System.getProperty("quor.test.intruder")), library);
@@ -150,8 +184,8 @@ class LoaderUsersTest {
     }
 
     List<String> swap = new ArrayList<>(Accounts.as(other, group));
-    swap.addAll(List.of(System.getProperty("quor.test.exchange"), cache.toString(),
-        theirs.toString(), "600"));
+    swap.addAll(List.of(
+        System.getProperty("quor.test.exchange"), cache.toString(), theirs.toString(), "600"));
     Path swapOutput = java.nio.file.Files.createTempFile(base, "swap", ".txt");
     ProcessBuilder swapping =
         new ProcessBuilder(swap).redirectErrorStream(true).redirectOutput(swapOutput.toFile());

@@ -39,8 +39,8 @@ class LoaderWindowsTest {
         "-Dos.arch=amd64", "-Djava.library.path=", option, "-Duser.home=" + home, "-cp",
         String.join(java.io.File.pathSeparator, System.getProperty("quor.test.classpath"), jar),
         "quor.testing.LoadBridge");
-    ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true)
-                                 .redirectOutput(out.toFile());
+    ProcessBuilder builder =
+        new ProcessBuilder(command).redirectErrorStream(true).redirectOutput(out.toFile());
     builder.environment().put("LOCALAPPDATA", localAppData.toString());
     Process process = builder.start();
     assertTrue(process.waitFor(120, TimeUnit.SECONDS), "the JVM did not end");
@@ -83,7 +83,9 @@ class LoaderWindowsTest {
         System.getProperty("quor.test.windows.jar"), "-Djava.library.path=", localAppData, home);
     assertEquals(1, run.status(), run.out());
     Path folder = extracted(localAppData);
-    assertEquals(List.of(NativeCache.LOCK, "QUOR.dll", BRIDGE), names(folder));
+    assertEquals(
+        List.of(CheckedCopies.RECORD, VersionLock.LOCK, VersionLock.MARK, "QUOR.dll", BRIDGE),
+        names(folder));
     // The stand-in QUOR.dll is no library for this JVM: its load fails first.
     assertTrue(run.out().contains(folder.resolve("QUOR.dll").toString()), run.out());
     assertFalse(run.out().contains(BRIDGE), run.out());

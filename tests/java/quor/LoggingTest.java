@@ -28,12 +28,12 @@ class LoggingTest {
     // The bridge's one list of its classes, in its order.
     List<String> order = List.of(Probe.registrationOrder());
     assertEquals(order, names);
-    assertEquals(45, order.size());
+    assertEquals(47, order.size());
     assertEquals("quor/Cleanup", order.get(0));
     assertEquals("quor/Utils", order.get(1));
     assertEquals(order.indexOf("quor/generic/Relocation") + 1, order.indexOf("quor/generic/Binary"));
     assertEquals("quor/macho/Utils", order.get(43));
-    assertEquals("quor/internal/Checked", order.get(44));
+    assertEquals("quor/internal/Checked", order.get(46));
     for (Msg.Record r : registered) {
       assertEquals("debug", r.level);
       assertEquals("ghidra-quor", r.originator);

@@ -6,9 +6,16 @@ import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Test;
 
 class VersionTest {
+  /** The project's version, as the build configured it (major.minor.patch). */
+  private static Utils.Version bridgeVersion() {
+    String[] parts = System.getProperty("quor.test.bridge.version").split("\\.");
+    return new Utils.Version(
+        Long.parseLong(parts[0]), Long.parseLong(parts[1]), Long.parseLong(parts[2]), 0);
+  }
+
   @Test
-  void bridgeVersionIsFixed() {
-    assertEquals(new Utils.Version(0, 17, 0, 0), Utils.getVersion());
+  void bridgeVersionIsTheProjects() {
+    assertEquals(bridgeVersion(), Utils.getVersion());
   }
 
   @Test
@@ -30,6 +37,6 @@ class VersionTest {
     Thread t = new Thread(() -> result.set(Utils.getVersion()));
     t.start();
     t.join();
-    assertEquals(new Utils.Version(0, 17, 0, 0), result.get());
+    assertEquals(bridgeVersion(), result.get());
   }
 }

@@ -41,6 +41,11 @@ class Binary : public QUOR::Binary {
   it_dynamic_entries dynamic_entries() { return it_dynamic_entries(dynamic_entries_); }
 
   const Header& header() const { return header_; }
+  /// The GNU build ID (the desc of the NT_GNU_BUILD_ID note, 20 bytes from most
+  /// linkers), which names this build; empty when the file has none.
+  const std::vector<uint8_t>& build_id() const { return build_id_; }
+  /// The longest build ID kept: a longer note is taken for damage and ignored.
+  static constexpr uint32_t kMaxBuildId = 64;
   /// The first section called `name`, or null.
   const Section* get_section(const std::string& name) const;
   /// The first PT_LOAD segment whose file range holds `offset`, or null.
@@ -68,6 +73,7 @@ class Binary : public QUOR::Binary {
   segments_t segments_;
   sections_t sections_;
   dynamic_entries_t dynamic_entries_;
+  std::vector<uint8_t> build_id_;
 
  protected:
   relocations_t relocations_;

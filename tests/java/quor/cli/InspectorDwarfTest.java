@@ -86,7 +86,9 @@ class InspectorDwarfTest {
                         .findFirst()
                         .orElseThrow(() -> new AssertionError(p.made().out()))
                         .substring("debug with: ".length());
-    assertEquals(DwarfCommand.gdbCommand(p.dwarf().toString(), p.stripped().toString()), recipe);
+    assertEquals(DebuggerCommands.gdb(new DebuggerCommands.Target(p.stripped().toString(),
+                     p.dwarf().toString(), !flag.equals("-no-pie"), true, null)),
+        recipe);
     // Batch mode, no init files, no network, the program run without a shell.
     String command = Shell.quote(gdb) + " -nx -batch -iex 'set debuginfod enabled off'"
         + " -iex 'set startup-with-shell off'" + recipe.substring("gdb".length())
@@ -94,6 +96,51 @@ class InspectorDwarfTest {
     String text = DwarfDump.run(List.of("/bin/sh", "-c", command));
     assertTrue(text.matches("(?s).*Breakpoint 1, 0x[0-9a-f]+ in compute \\(\\).*"), text);
     assertTrue(text.matches("(?s).*#1 +0x[0-9a-f]+ in main \\(\\).*"), text);
+  }
+
+  /**
+   * With --debug-dir the file goes where gdb looks for it by the binary's build ID,
+   * and the printed command, which only names the folder, stops the program with a
+   * whole backtrace; without a build ID --debug-dir is refused and writes nothing.
+   */
+  @ParameterizedTest(name = "{0}")
+  @ValueSource(strings = {"-pie", "-no-pie", "-m32"})
+  void theDebugFolderHoldsTheFileByBuildIdWhereGdbFindsIt(String flag) throws Exception {
+    String gdb = DwarfDump.tool("quor.test.gdb");
+    Program p = build("inspector-dwarf-debug-dir" + flag, flag);
+    Path folder = p.stripped().resolveSibling("debug");
+    Path symbols = p.stripped().resolveSibling("program.nm");
+    InspectorTest.Run r = InspectorTest.run(
+        "dwarf", "--debug-dir", folder.toString(), p.stripped().toString(), symbols.toString());
+    assertEquals(0, r.status(), r.err());
+    String notes = DwarfDump.run(List.of(
+        DwarfDump.tool("quor.test.llvm-readobj"), "--notes", p.stripped().toString()));
+    String id = notes.replaceAll("(?s).*Build ID: ([0-9a-f]+).*", "$1");
+    Path file = folder.resolve(".build-id").resolve(id.substring(0, 2))
+                    .resolve(id.substring(2) + ".debug");
+    assertTrue(r.out().contains("written to " + file), r.out());
+    DwarfDump.expectVerifies(file);
+    String recipe = r.out().lines()
+                        .filter(l -> l.startsWith("debug with: gdb "))
+                        .findFirst()
+                        .orElseThrow(() -> new AssertionError(r.out()))
+                        .substring("debug with: ".length());
+    assertEquals("gdb -iex " + Shell.quote("set debug-file-directory " + folder) + " "
+            + Shell.quote(p.stripped().toString()),
+        recipe);
+    String command = Shell.quote(gdb) + " -nx -batch -iex 'set debuginfod enabled off'"
+        + " -iex 'set startup-with-shell off'" + recipe.substring("gdb".length())
+        + " -ex 'break helper' -ex run -ex bt";
+    String text = DwarfDump.run(List.of("/bin/sh", "-c", command));
+    assertTrue(text.matches("(?s).*#1 +0x[0-9a-f]+ in compute \\(\\).*"), text);
+    assertTrue(text.matches("(?s).*#2 +0x[0-9a-f]+ in main \\(\\).*"), text);
+
+    Program plain = build("inspector-dwarf-no-build-id" + flag, flag, "-Wl,--build-id=none");
+    InspectorTest.Run refused = InspectorTest.run("dwarf", "--debug-dir", folder.toString(),
+        plain.stripped().toString(), symbols.toString());
+    assertEquals(1, refused.status(), refused.out());
+    assertTrue(refused.err().contains("no GNU build ID"), refused.err());
+    assertTrue(plain.made().out().contains("has no GNU build ID"), plain.made().out());
   }
 
   @ParameterizedTest(name = "{0}")
@@ -152,14 +199,26 @@ class InspectorDwarfTest {
     assertEquals(String.join(System.lineSeparator(), "functions: " + functions, "variables: 1",
                      "skipped without a size: 1", "skipped of other types: 1",
                      "skipped ending past 2^64: 0", "lines not in UTF-8 (read with U+FFFD): 0",
-                     "written to " + dwarf,
-                     "debug with: " + DwarfCommand.gdbCommand(dwarf.toString(), quor.testing.Files.systemElf()),
-                     ""),
-        r.out());
+                     "written to " + dwarf, ""),
+        r.out().substring(0, r.out().indexOf("debug with: ")));
+    assertEquals(String.join(System.lineSeparator(),
+                     DebuggerCommands.lines(systemElfTarget(dwarf.toString())))
+            + System.lineSeparator(),
+        r.out().substring(r.out().indexOf("debug with: ")));
     assertTrue(r.err().contains("quor: dwarf: " + (functions + 3) / 10 + " of "
                    + (functions + 3) + " symbols"),
         r.err());
     assertTrue(Files.size(dwarf) > 0);
+  }
+
+  /** What {@code quor dwarf} knows of the system ELF file when it writes `dwarf` for it. */
+  static DebuggerCommands.Target systemElfTarget(String dwarf) {
+    String path = quor.testing.Files.systemElf();
+    try (quor.elf.Binary binary = quor.elf.Binary.parse(path);
+         quor.dwarf.Editor editor = quor.dwarf.Editor.forBinary(binary)) {
+      return new DebuggerCommands.Target(
+          path, dwarf, binary.getImageBase() == 0, editor.getBuildId().length > 0, null);
+    }
   }
 
   /**

@@ -42,7 +42,8 @@ class InspectorTest {
     return path;
   }
 
-  static final String DWARF_OPERANDS = "dwarf: expects [--arch NAME] BINARY SYMBOLS OUT";
+  static final String DWARF_OPERANDS = "dwarf: expects [--arch NAME] BINARY SYMBOLS OUT, or"
+      + " [--arch NAME] --debug-dir DIR BINARY SYMBOLS";
 
   static Stream<Arguments> usageErrors() {
     return Stream.of(Arguments.of(new String[] {}, "no command given"),

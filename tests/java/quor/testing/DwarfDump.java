@@ -29,6 +29,7 @@ public final class DwarfDump {
   public static final class Die {
     public String tag;
     public String parent = ""; // the DW_AT_name of the enclosing entry, unquoted
+    public int depth; // 0 for a unit, 1 for its children, ...
     final Map<String, String> attributes = new LinkedHashMap<>();
 
     public String name() {
@@ -127,6 +128,7 @@ public final class DwarfDump {
         depth = (die.group(1).length() - 1) / 2;
         Die next = new Die();
         next.tag = die.group(2);
+        next.depth = depth;
         while (names.size() > depth + 1) {
           names.remove(names.size() - 1);
         }

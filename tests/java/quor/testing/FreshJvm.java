@@ -28,6 +28,9 @@ public final class FreshJvm {
   private String jar = System.getProperty("quor.test.natives.jar");
   private boolean msg = true;
   private Path folder;
+  private String main = "quor.cli.Main";
+  private List<String> arguments = List.of("info", "/bin/ls");
+  private boolean tests;
 
   /** The jar whose natives are loaded; this build's Linux natives by default. */
   public FreshJvm jar(String path) {
@@ -58,6 +61,16 @@ public final class FreshJvm {
     return this;
   }
 
+  /**
+   * Runs a main of the tests' own (the tests' jar joins the class path) instead of the inspector.
+   */
+  public FreshJvm main(Class<?> mainClass, String... args) {
+    main = mainClass.getName();
+    arguments = List.of(args);
+    tests = true;
+    return this;
+  }
+
   public FreshJvm in(Path workingFolder) {
     folder = workingFolder;
     return this;
@@ -70,24 +83,41 @@ public final class FreshJvm {
   }
 
   public Process start(Path out, Path err) throws IOException {
+    return command().redirectOutput(out.toFile()).redirectError(err.toFile()).start();
+  }
+
+  /** The JVM's command, its folder and its environment, to be started. */
+  public ProcessBuilder command() {
     List<String> classPath = new ArrayList<>(List.of(System.getProperty("quor.test.cli.jar"), jar));
     if (msg) {
       classPath.add(System.getProperty("quor.test.stub.jar"));
+    }
+    if (tests) {
+      classPath.add(testsJar());
     }
     List<String> command = new ArrayList<>(prefix);
     command.addAll(List.of(System.getProperty("quor.test.java"), "-Xcheck:jni",
         "-Djava.library.path=", "-Dghidra.msg.print=warn"));
     command.addAll(properties);
-    command.addAll(List.of("-cp", String.join(java.io.File.pathSeparator, classPath),
-        "quor.cli.Main", "info", "/bin/ls"));
-    ProcessBuilder builder =
-        new ProcessBuilder(command).redirectOutput(out.toFile()).redirectError(err.toFile());
+    command.addAll(List.of("-cp", String.join(java.io.File.pathSeparator, classPath), main));
+    command.addAll(arguments);
+    ProcessBuilder builder = new ProcessBuilder(command);
     if (folder != null) {
       builder.directory(folder.toFile());
     }
     builder.environment().keySet().removeAll(unset);
     builder.environment().putAll(environment);
-    return builder.start();
+    return builder;
+  }
+
+  /** The tests' own jar: the one that holds this class. */
+  private static String testsJar() {
+    try {
+      return Path.of(FreshJvm.class.getProtectionDomain().getCodeSource().getLocation().toURI())
+          .toString();
+    } catch (java.net.URISyntaxException e) {
+      throw new IllegalStateException(e);
+    }
   }
 
   /** Runs the JVM to its end (two minutes at most) and returns what it printed. */
@@ -99,7 +129,8 @@ public final class FreshJvm {
     return finish(process, out, err);
   }
 
-  public static Run finish(Process process, Path out, Path err) throws IOException, InterruptedException {
+  public static Run finish(Process process, Path out, Path err)
+      throws IOException, InterruptedException {
     if (!process.waitFor(120, TimeUnit.SECONDS)) {
       process.destroyForcibly();
       assertTrue(false, "the JVM did not end");

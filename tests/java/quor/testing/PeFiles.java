@@ -42,6 +42,19 @@ public final class PeFiles {
     return names;
   }
 
+  /** Every key the manifest holds of image {@code name} but its path, sorted. */
+  public static List<String> keys(String name) {
+    List<String> keys = new ArrayList<>();
+    String prefix = name + ".";
+    for (String key : expected().stringPropertyNames()) {
+      if (key.startsWith(prefix) && !key.equals(prefix + "path")) {
+        keys.add(key.substring(prefix.length()));
+      }
+    }
+    keys.sort(null);
+    return keys;
+  }
+
   /** What the image's key {@code key} says; the test fails without it. */
   public static String get(String image, String key) {
     String value = expected().getProperty(image + "." + key);

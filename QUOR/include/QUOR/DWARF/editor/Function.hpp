@@ -8,7 +8,9 @@
 
 namespace QUOR::dwarf::detail {
 struct FunctionNode;
-}
+struct ParameterNode;
+struct BlockNode;
+}  // namespace QUOR::dwarf::detail
 
 namespace QUOR::dwarf::editor {
 
@@ -29,14 +31,36 @@ class Function : public Handle<detail::FunctionNode> {
   class Parameter : public Handle<detail::FunctionNode> {
    public:
     using Handle::Handle;
+    Parameter(std::shared_ptr<detail::Model> model, detail::FunctionNode* function,
+              detail::ParameterNode* parameter);
     ~Parameter() override;
+
+    /// Located at `offset` from the function's frame base (DW_OP_fbreg), as a
+    /// stack variable is (Variable::set_stack_offset); the last offset given wins.
+    /// The function then gets its frame base.
+    Parameter& set_stack_offset(uint64_t offset);
+
+   private:
+    detail::ParameterNode* parameter_ = nullptr;
   };
 
-  /// A lexical block [start, end) of the function.
+  /// A lexical block [start, end) of the function, or of the block it is nested in.
+  /// Its stack variables and nested blocks are in scope only inside it.
   class LexicalBlock : public Handle<detail::FunctionNode> {
    public:
     using Handle::Handle;
+    LexicalBlock(std::shared_ptr<detail::Model> model, detail::FunctionNode* function,
+                 detail::BlockNode* block);
     ~LexicalBlock() override;
+
+    /// A variable of this block at an offset from the function's frame base; give
+    /// it its offset with Variable::set_stack_offset.
+    std::unique_ptr<Variable> create_stack_variable(const std::string& name);
+    /// A block [start, end) nested in this one.
+    std::unique_ptr<LexicalBlock> add_lexical_block(uint64_t start, uint64_t end);
+
+   private:
+    detail::BlockNode* block_ = nullptr;
   };
 
   /// A label at an address inside the function.
@@ -54,6 +78,8 @@ class Function : public Handle<detail::FunctionNode> {
   Function& set_ranges(const std::vector<range_t>& ranges);
   Function& set_external();
   Function& set_return_type(const Type& type);
+  /// Its parameters are all known (DW_AT_prototyped): none added means `(void)`.
+  Function& set_prototyped();
 
   std::unique_ptr<Parameter> add_parameter(const std::string& name, const Type& type);
   /// A variable located relative to the function's frame base (the canonical frame

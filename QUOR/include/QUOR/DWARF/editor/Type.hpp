@@ -22,6 +22,9 @@ class Type : public Handle<detail::TypeNode> {
   /// A new pointer type whose pointee is this type (void included), in the unit of
   /// this type; each call makes a new one.
   std::unique_ptr<PointerType> pointer_to() const;
+  /// A new `const` qualifier of this type (DW_TAG_const_type), in the unit of this
+  /// type; each call makes a new one.
+  std::unique_ptr<Type> const_of() const;
 };
 
 }  // namespace QUOR::dwarf::editor

@@ -2,6 +2,8 @@ package quor.cli;
 
 import java.io.IOException;
 import java.io.PrintStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
@@ -12,11 +14,14 @@ import quor.dwarf.editor.Variable;
 import quor.generic.Binary;
 
 /**
- * {@code dwarf [--arch NAME] BINARY SYMBOLS OUT}: builds DWARF for BINARY from
- * SYMBOLS, a symbol map as {@code nm -S --defined-only} prints it (see
- * {@link SymbolMap}), and writes it to OUT. A map with no usable symbol is an error
- * and writes nothing. On a fat Mach-O BINARY, NAME picks the slice; without it the
- * first slice that parses is taken, and named.
+ * {@code dwarf [--arch NAME] BINARY SYMBOLS OUT} or {@code dwarf [--arch NAME]
+ * --debug-dir DIR BINARY SYMBOLS}: builds DWARF for BINARY from SYMBOLS, a symbol map
+ * as {@code nm -S --defined-only} prints it (see {@link SymbolMap}), and writes it to
+ * OUT, or to {@code DIR/.build-id/NN/REST.debug} by BINARY's build ID, where gdb and
+ * lldb look for a binary's debug file. A map with no usable symbol is an error and
+ * writes nothing, as is {@code --debug-dir} for a binary without a build ID. On a
+ * fat Mach-O BINARY, NAME picks the slice; without it the first slice that parses is
+ * taken, and named. It prints the gdb and lldb commands of {@link DebuggerCommands}.
  */
 final class DwarfCommand {
   /** From this many symbols on, progress goes to stderr. */
@@ -27,29 +32,51 @@ final class DwarfCommand {
   static int run(List<String> args, PrintStream out, PrintStream err) throws UsageError {
     List<String> operands = new ArrayList<>(args);
     String arch = null;
-    if (!operands.isEmpty() && operands.get(0).equals("--arch")) {
+    String debugDir = null;
+    while (!operands.isEmpty() && (operands.get(0).equals("--arch")
+               || operands.get(0).equals("--debug-dir"))) {
+      String option = operands.get(0);
       if (operands.size() < 2) {
-        throw new UsageError("dwarf: --arch expects a NAME");
+        throw new UsageError("dwarf: " + option
+            + (option.equals("--arch") ? " expects a NAME" : " expects a folder DIR"));
       }
-      arch = operands.get(1);
+      if (option.equals("--arch")) {
+        arch = operands.get(1);
+      } else {
+        debugDir = operands.get(1);
+      }
       operands = operands.subList(2, operands.size());
     }
-    if (operands.size() != 3) {
-      throw new UsageError("dwarf: expects [--arch NAME] BINARY SYMBOLS OUT");
+    if (operands.size() != (debugDir == null ? 3 : 2)) {
+      throw new UsageError(
+          "dwarf: expects [--arch NAME] BINARY SYMBOLS OUT, or [--arch NAME] --debug-dir DIR"
+          + " BINARY SYMBOLS");
     }
     String binaryPath = operands.get(0);
     String symbols = operands.get(1);
-    String output = operands.get(2);
+    String output = debugDir == null ? operands.get(2) : null;
     try {
       Inputs.checkReadable(binaryPath);
       Inputs.checkReadable(symbols);
       SymbolMap.Counts counts = new SymbolMap.Counts();
       List<String> lines = SymbolMap.read(Paths.get(symbols), counts);
+      DebuggerCommands.Target debugger;
       try (DwarfTarget target = DwarfTarget.open(binaryPath, arch);
            Editor editor = forBinary(target.binary(), binaryPath)) {
         if (target.slice() != null) {
           out.println("slice: " + target.slice());
         }
+        byte[] buildId = editor.getBuildId();
+        boolean hasBuildId = buildId != null && buildId.length > 0;
+        if (debugDir != null) {
+          if (!hasBuildId) {
+            throw new InputError(binaryPath,
+                "no GNU build ID, which --debug-dir files the DWARF by: give an OUT instead");
+          }
+          output = debugFile(debugDir, buildId);
+        }
+        debugger = new DebuggerCommands.Target(binaryPath, output,
+            target.binary().getImageBase() == 0, hasBuildId, debugDir);
         try (CompilationUnit unit = editor.createCompilationUnit()) {
           unit.setProducer("quor dwarf");
           add(unit, lines, counts, err);
@@ -72,7 +99,7 @@ final class DwarfCommand {
       out.println("skipped ending past 2^64: " + counts.wrapping);
       out.println("lines not in UTF-8 (read with U+FFFD): " + counts.badUtf8);
       out.println("written to " + output);
-      out.println("debug with: " + gdbCommand(output, binaryPath));
+      DebuggerCommands.lines(debugger).forEach(out::println);
       return 0;
     } catch (InputError e) {
       err.println("quor: " + e.getMessage());
@@ -84,12 +111,21 @@ final class DwarfCommand {
   }
 
   /**
-   * The gdb command line that loads OUT for BINARY. symbol-file before exec-file lets
-   * gdb relocate the symbols with the program, also a position-independent one.
+   * {@code DIR/.build-id/NN/REST.debug} for the build ID (NN its first byte in hex,
+   * REST the others), its folders made.
    */
-  static String gdbCommand(String output, String binary) {
-    return "gdb -ex " + Shell.quote("symbol-file " + Shell.gdbQuote(output)) + " -ex "
-        + Shell.quote("exec-file " + Shell.gdbQuote(binary));
+  static String debugFile(String debugDir, byte[] buildId) throws InputError {
+    StringBuilder hex = new StringBuilder();
+    for (byte b : buildId) {
+      hex.append(String.format("%02x", b & 0xff));
+    }
+    Path folder = Paths.get(debugDir, ".build-id", hex.substring(0, 2));
+    try {
+      Files.createDirectories(folder);
+    } catch (IOException | RuntimeException e) {
+      throw new InputError(folder.toString(), "cannot make the folder: " + e.getMessage());
+    }
+    return folder.resolve(hex.substring(2) + ".debug").toString();
   }
 
   private static Editor forBinary(Binary binary, String path) throws InputError {

@@ -12,14 +12,17 @@ import java.util.List;
 public final class Main {
   static final String SYNOPSIS =
       String.join(System.lineSeparator(), "usage: quor --help", "       quor --version",
-          "       quor info [-v] [--json] FILE...", "       quor dwarf [--arch NAME] BINARY SYMBOLS OUT");
+          "       quor info [-v] [--json] FILE...", "       quor dwarf [--arch NAME] BINARY SYMBOLS OUT",
+          "       quor dwarf [--arch NAME] --debug-dir DIR BINARY SYMBOLS");
   static final String HELP = String.join(System.lineSeparator(), SYNOPSIS, "",
       "  --help      show this text", "  --version   show the versions of the bridge and of QUOR",
       "  info        show what the bridge reads of each FILE (" + Formats.names() + ")",
       "    -v        also list the entries (relocations, ...)",
       "    --json    one JSON array, an object per FILE; addresses are \"0x...\" strings",
       "  dwarf       write DWARF for BINARY, described by SYMBOLS (nm -S), to OUT",
-      "    --arch    the slice of a fat Mach-O BINARY (x86_64, arm64, ...)", "",
+      "    --arch    the slice of a fat Mach-O BINARY (x86_64, arm64, ...)",
+      "    --debug-dir  write it as DIR/.build-id/NN/REST.debug, by BINARY's build ID,",
+      "              where gdb (set debug-file-directory DIR) finds it", "",
       "Exit status: 0 on success, 1 when an input cannot be read (or only in part) or",
       "is no supported format, 2 on a usage error.");
 

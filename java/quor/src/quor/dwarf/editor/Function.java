@@ -55,6 +55,25 @@ public final class Function implements AutoCloseable {
     }
 
     /**
+     * Locates the parameter at {@code offset} bytes (signed) from the function's
+     * frame base, the same base as {@link Variable#setStackOffset}'s: the canonical
+     * frame address (CFA), the value of the stack pointer just before the call
+     * instruction that entered the function. So the offsets a disassembly shows from
+     * the frame pointer need the distance from it to the CFA added: at {@code -O0},
+     * after the usual prologue, the CFA is {@code rbp + 16} on x86-64 and
+     * {@code ebp + 8} on i386. A parameter at {@code [rbp-0x14]} is at {@code -0x24};
+     * on i386 the first stack argument, {@code [ebp+8]}, is at 0. The function gets
+     * its frame base ({@code DW_AT_frame_base}, {@code DW_OP_call_frame_cfa}); the
+     * last offset given wins. Nothing changes once the parameter is destroyed.
+     *
+     * @return this parameter
+     */
+    public Parameter setStackOffset(long offset) {
+      FidelityNatives.setParameterStackOffset(this, offset);
+      return this;
+    }
+
+    /**
      * Frees this object's handle, at once; the parameter stays in its function and is still
      * written. Later calls do nothing.
      */
@@ -66,7 +85,12 @@ public final class Function implements AutoCloseable {
     }
   }
 
-  /** A lexical block of the function; it stays in the function when destroyed. */
+  /**
+   * A lexical block of the function, or of the block it is nested in; it stays when
+   * destroyed. Its stack variables and nested blocks are written inside it, so a
+   * debugger shows them only while the program is in the block's range, and a
+   * variable of an inner block hides one of the same name outside it.
+   */
   public static final class LexicalBlock implements AutoCloseable {
     static {
       quor.Loader.load();
@@ -77,6 +101,23 @@ public final class Function implements AutoCloseable {
     private LexicalBlock(long impl) {
       this.impl = impl;
       quor.Cleanup.track(this, impl);
+    }
+
+    /**
+     * A variable of this block, at an offset from the function's frame base: see
+     * {@link Variable#setStackOffset}. Null once this block is destroyed, or for a
+     * null name.
+     */
+    public Variable createStackVariable(String name) {
+      return FidelityNatives.createBlockStackVariable(this, name);
+    }
+
+    /**
+     * A block [{@code low}, {@code high}) nested in this one (addresses unsigned),
+     * which should lie inside it. Null once this block is destroyed.
+     */
+    public LexicalBlock addLexicalBlock(long low, long high) {
+      return FidelityNatives.addNestedBlock(this, low, high);
     }
 
     /**
@@ -137,13 +178,32 @@ public final class Function implements AutoCloseable {
   /** The type the function returns (void until set); returns this function. */
   public native Function setReturnType(Type type);
 
+  /**
+   * Says that the parameters added are all the function has ({@code DW_AT_prototyped}):
+   * a debugger then shows a function without parameters as {@code (void)} rather
+   * than {@code ()}, and passes arguments by their declared types.
+   *
+   * @return this function
+   */
+  public Function setPrototyped() {
+    FidelityNatives.setPrototyped(this);
+    return this;
+  }
+
   /** Adds a formal parameter {@code name} of {@code type}, after those added before. */
   public native Parameter addParameter(String name, Type type);
 
-  /** A variable at an offset from the frame; see {@link Variable#setStackOffset}. */
+  /**
+   * A variable at an offset from the function's frame base, in scope in the whole
+   * function; see {@link Variable#setStackOffset}. A variable of part of the
+   * function belongs to a block: {@link LexicalBlock#createStackVariable}.
+   */
   public native Variable createStackVariable(String name);
 
-  /** Adds a lexical block over [{@code start}, {@code end}) of the function's code. */
+  /**
+   * A block [{@code start}, {@code end}) directly in the function; blocks nest
+   * through {@link LexicalBlock#addLexicalBlock}.
+   */
   public native LexicalBlock addLexicalBlock(long start, long end);
 
   /** Adds a label {@code name} at {@code address}. */

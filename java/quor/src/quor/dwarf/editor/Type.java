@@ -22,6 +22,15 @@ public class Type implements AutoCloseable {
   public native PointerType getPointerTo();
 
   /**
+   * A new {@code const} qualifier of this type ({@code DW_TAG_const_type}), in the
+   * same unit; each call makes one. {@code const char *} is
+   * {@code charType.getConstOf().getPointerTo()}. Null once this type is destroyed.
+   */
+  public Type getConstOf() {
+    return FidelityNatives.constOf(this);
+  }
+
+  /**
    * Frees this object's handle, at once; the type stays in its compilation unit and is still
    * written. Later calls do nothing.
    */

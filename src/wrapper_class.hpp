@@ -1,0 +1,17 @@
+#pragma once
+// The members that every wrapper's class description shares, said once: the
+// constructor native code makes a wrapper with, W(long impl), and the field `impl`
+// that holds its handle (JNI<W, ..., "impl"> reads it).
+//
+//   static constexpr auto kClass = jni::Class{"quor/macho/Header", kImplConstructor,
+//                                             kImplField, kOwnerField};
+#include <jni.h>
+
+#include "jni/class.hpp"
+
+namespace quor_jni {
+
+inline constexpr jni::Constructor kImplConstructor{jlong{}};
+inline constexpr jni::Field kImplField{"impl", jlong{}};
+
+}  // namespace quor_jni
