@@ -53,6 +53,7 @@
 #include "handle.hpp"
 #include "iterator.hpp"
 #include "java/enum.hpp"
+#include "java/enum_constant.hpp"
 #include "java/optional.hpp"
 #include "java/string.hpp"
 #include "jni/local_ref.hpp"
@@ -131,6 +132,16 @@ struct java_result<J> {
       return static_cast<J>(static_cast<std::underlying_type_t<T>>(value));
     else
       return static_cast<J>(value);
+  }
+};
+
+/// getter<Handle, &Q::kind, EnumConstant<E, "...">>: the constant of the value's name.
+template <class E, jni::metaprogramming::StringLiteral kName>
+struct java_result<java::lang::EnumConstant<E, kName>> {
+  using type = jobject;
+  static jobject absent() { return nullptr; }
+  static jobject from(JNIEnv* env, E value) {
+    return java::lang::EnumConstant<E, kName>::from(env, value);
   }
 };
 

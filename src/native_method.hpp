@@ -154,11 +154,19 @@ JNINativeMethod typed_row() {
   return row<kFunction>(kName.c_str(), jni::method_descriptor<JavaSignature>.c_str());
 }
 
-/// The row of kNative: a TypedNative, or a function whose C++ type says it all.
-template <jni::metaprogramming::StringLiteral kName, auto kNative, class Receiver>
-JNINativeMethod described_row() {
+/// A row that names no Java types: those of its native are taken.
+struct ItsOwnTypes {};
+
+/// The row of kNative for a receiver of type Receiver (jobject: an instance native,
+/// jclass: a static one), under JavaSignature, or ItsOwnTypes: those of a TypedNative,
+/// or of a function whose C++ type says it all.
+template <class Receiver, jni::metaprogramming::StringLiteral kName, auto kNative,
+          class JavaSignature>
+JNINativeMethod row_of() {
   using Native = std::remove_cv_t<decltype(kNative)>;
-  if constexpr (kIsTypedNative<Native>) {
+  if constexpr (!std::is_same_v<JavaSignature, ItsOwnTypes>) {
+    return typed_row<kName, kNative, JavaSignature, Receiver>();
+  } else if constexpr (kIsTypedNative<Native>) {
     return typed_row<kName, Native::function, typename Native::signature, Receiver>();
   } else {
     return typed_row<kName, kNative, typename own_signature<kNative>::type, Receiver>();
@@ -181,18 +189,15 @@ JNINativeMethod literal_row() {
 
 }  // namespace detail
 
-/// The row of an instance native (its receiver a jobject), the descriptor made from
-/// kNative's types.
-template <jni::metaprogramming::StringLiteral kName, auto kNative>
+/// The row of an instance native (its receiver a jobject), its descriptor made from
+/// the Java types JavaSignature = Result(Parameters...), or, without them, from
+/// kNative's own (a TypedNative's, or its C++ types when they hold no object).
+template <jni::metaprogramming::StringLiteral kName, auto kNative,
+          class JavaSignature = detail::ItsOwnTypes>
 JNINativeMethod native() {
-  return detail::described_row<kName, kNative, jobject>();
+  return detail::row_of<jobject, kName, kNative, JavaSignature>();
 }
-/// ... made from the Java types JavaSignature = Result(Parameters...).
-template <jni::metaprogramming::StringLiteral kName, auto kFunction, class JavaSignature>
-JNINativeMethod native() {
-  return detail::typed_row<kName, kFunction, JavaSignature, jobject>();
-}
-/// ... written out, naming JDK classes only.
+/// ... or written out, naming JDK classes only.
 template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
           auto kFunction>
 JNINativeMethod native() {
@@ -200,13 +205,10 @@ JNINativeMethod native() {
 }
 
 /// The row of a static native (its receiver the class, a jclass), in the same forms.
-template <jni::metaprogramming::StringLiteral kName, auto kNative>
+template <jni::metaprogramming::StringLiteral kName, auto kNative,
+          class JavaSignature = detail::ItsOwnTypes>
 JNINativeMethod static_native() {
-  return detail::described_row<kName, kNative, jclass>();
-}
-template <jni::metaprogramming::StringLiteral kName, auto kFunction, class JavaSignature>
-JNINativeMethod static_native() {
-  return detail::typed_row<kName, kFunction, JavaSignature, jclass>();
+  return detail::row_of<jclass, kName, kNative, JavaSignature>();
 }
 template <jni::metaprogramming::StringLiteral kName, jni::metaprogramming::StringLiteral kSignature,
           auto kFunction>

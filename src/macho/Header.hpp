@@ -6,7 +6,6 @@
 #include "accessors.hpp"
 #include "handle.hpp"
 #include "jni/class.hpp"
-#include "jni_enum.hpp"
 #include "native_method.hpp"
 #include "wrapper_class.hpp"
 
@@ -18,8 +17,10 @@ class Header {
   static constexpr auto kClass =
       jni::Class{"quor/macho/Header", kImplConstructor, kImplField, kOwnerField};
   using Handle = JNI<Header, QUOR::MachO::Header*, "impl">;
-  using CpuType = JNIEnum<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
-  using FileType = JNIEnum<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;
+  using CpuType =
+      java::lang::EnumConstant<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
+  using FileType =
+      java::lang::EnumConstant<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;
 
   static constexpr auto jni_get_cpu_type = getter<Handle, &QUOR::MachO::Header::cpu_type, CpuType>;
   static constexpr auto jni_get_file_type =

@@ -5,7 +5,8 @@
 // (each write and each floor makes a new file):
 //   quor_dwarf_bench [functions...]        (default: 100000 1000000)
 // Each count runs in a child process of its own, so that each peak is its own; the
-// write and the floor take turns, 3 times each, and each figure is the median.
+// write and the floor take turns, 3 times each. The first write of the process is
+// reported apart from the later ones, which reuse the memory it freed.
 // The files go to a new folder under $TMPDIR (or /tmp), removed at the end.
 // Not a test: run it by hand and read the numbers.
 #include <fcntl.h>
@@ -53,6 +54,12 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+long minor_faults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -87,11 +94,6 @@ double disk_floor(uint64_t size, const std::string& path) {
   return seconds;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void run(long count, const std::string& path) {
   const double base = rss_mib();
   auto start = std::chrono::steady_clock::now();
@@ -113,12 +115,16 @@ void run(long count, const std::string& path) {
   const double built_s = seconds_since(start);
   const double model = rss_mib() - base;
 
-  std::vector<double> write_s, write_cpu_s, floor_s;
+  // The first write of the process apart: it alone gets its buffers from fresh pages
+  // (those of later writes are the ones the first freed), and a program that writes
+  // once sees only it.
+  std::vector<double> write_s, write_cpu_s, floor_s, faults;
   for (int round = 0; round < 3; ++round) {
     // Each write makes a new file, as the floor does: freeing the file it would
     // replace is the file system's work, not the write's.
     std::filesystem::remove(path);
     const double cpu_before = cpu_seconds();
+    const long faults_before = minor_faults();
     start = std::chrono::steady_clock::now();
     if (!editor->write(path)) {
       std::printf("%ld functions: the write failed\n", count);
@@ -126,6 +132,7 @@ void run(long count, const std::string& path) {
     }
     write_s.push_back(seconds_since(start));
     write_cpu_s.push_back(cpu_seconds() - cpu_before);
+    faults.push_back(static_cast<double>(minor_faults() - faults_before));
     floor_s.push_back(disk_floor(std::filesystem::file_size(path), path + ".floor"));
   }
   const double peak = peak_mib() - base;
@@ -136,12 +143,20 @@ void run(long count, const std::string& path) {
   detail::write_debug_file(*detail::Access::model(*unit), nowhere);
   const double encode_s = seconds_since(start);
 
-  const double write_mbs = mb / median(write_s), floor_mbs = mb / median(floor_s);
+  const double first_mbs = mb / write_s[0], first_floor_mbs = mb / floor_s[0];
   std::printf(
-      "%8ld functions, %.1f MB: write %.0f MB/s, disk floor %.0f MB/s: %.2fx the floor (write "
-      "CPU %.3f s; encoding alone %.0f MB/s); built in %.3f s\n",
-      count, mb, write_mbs, floor_mbs, write_mbs / floor_mbs, median(write_cpu_s), mb / encode_s,
-      built_s);
+      "%8ld functions, %.1f MB, built in %.3f s: first write of the process %.0f MB/s, disk "
+      "floor %.0f MB/s: %.2fx the floor (CPU %.3f s, %.0f page faults)\n",
+      count, mb, built_s, first_mbs, first_floor_mbs, first_mbs / first_floor_mbs, write_cpu_s[0],
+      faults[0]);
+  for (size_t i = 1; i < write_s.size(); ++i) {
+    std::printf(
+        "          later write %zu: %.0f MB/s, disk floor %.0f MB/s: %.2fx the floor (CPU %.3f s, "
+        "%.0f page faults)\n",
+        i + 1, mb / write_s[i], mb / floor_s[i], floor_s[i] / write_s[i], write_cpu_s[i],
+        faults[i]);
+  }
+  std::printf("          encoding alone %.0f MB/s\n", mb / encode_s);
   std::printf("          memory: model %.1f MiB, peak during write %.1f MiB = %.2fx the model\n",
               model, peak, peak / model);
 }

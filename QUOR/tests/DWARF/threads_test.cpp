@@ -2,6 +2,8 @@
 // whole (none lost, none twice), a write in the middle sees whole changes only, and
 // an editor's share keeps the model for a write whatever else is destroyed. Under
 // AddressSanitizer a change made without the model's lock is caught here.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <thread>

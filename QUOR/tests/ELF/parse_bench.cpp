@@ -2,15 +2,21 @@
 // For each file it prints, in one run, the median time of QUOR's parse, that of a
 // plain walk of the file's relocation tables (pread of each table, decoded into a
 // flat array of address and type), their ratio, and the peak resident memory each
-// adds. Without files: the JVM's libjvm.so and libLLVM-14. Not part of the test run.
+// adds. Without files: the JVM's libjvm.so and libLLVM-14, then the scale rows:
+// files made for the run holding 100k, 1M, 2M and 4M RELA entries, each row's time
+// and memory per relocation beside those of 100k (the baseline), so that a cost
+// that grows faster than the table shows as a ratio above 1. Not part of the test run.
 #include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "QUOR/ELF.hpp"
@@ -95,11 +101,134 @@ bool plain_walk(const std::string& path, Walk& walk) {
   return true;
 }
 
+/// Writes an x86-64 ELF file of one SHT_RELA section of `count` R_X86_64_RELATIVE
+/// entries (and its section names) to `path`.
+bool write_relocation_file(const std::string& path, uint64_t count) {
+  const char names[] = "\0.rela.dyn\0.shstrtab";
+  const uint64_t table_at = sizeof(Elf64_Ehdr);
+  const uint64_t names_at = table_at + count * sizeof(Elf64_Rela);
+  const uint64_t sections_at = (names_at + sizeof names + 7) & ~uint64_t{7};
+  Elf64_Ehdr eh{};
+  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+  eh.e_ident[EI_CLASS] = ELFCLASS64;
+  eh.e_ident[EI_DATA] = ELFDATA2LSB;
+  eh.e_ident[EI_VERSION] = EV_CURRENT;
+  eh.e_type = ET_DYN;
+  eh.e_machine = EM_X86_64;
+  eh.e_version = EV_CURRENT;
+  eh.e_ehsize = sizeof(Elf64_Ehdr);
+  eh.e_shoff = sections_at;
+  eh.e_shentsize = sizeof(Elf64_Shdr);
+  eh.e_shnum = 3;
+  eh.e_shstrndx = 2;
+  Elf64_Shdr sections[3] = {};
+  sections[1].sh_name = 1;
+  sections[1].sh_type = SHT_RELA;
+  sections[1].sh_offset = table_at;
+  sections[1].sh_size = count * sizeof(Elf64_Rela);
+  sections[1].sh_entsize = sizeof(Elf64_Rela);
+  sections[2].sh_name = 11;
+  sections[2].sh_type = SHT_STRTAB;
+  sections[2].sh_offset = names_at;
+  sections[2].sh_size = sizeof names;
+
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = pwrite(fd, &eh, sizeof eh, 0) == static_cast<ssize_t>(sizeof eh);
+  std::vector<Elf64_Rela> block(65536);
+  for (uint64_t done = 0; ok && done < count;) {
+    const uint64_t n = std::min<uint64_t>(block.size(), count - done);
+    for (uint64_t i = 0; i < n; ++i) {
+      block[i] = {0x10000 + (done + i) * 8, ELF64_R_INFO(0, R_X86_64_RELATIVE),
+                  static_cast<Elf64_Sxword>(done + i)};
+    }
+    const size_t bytes = n * sizeof(Elf64_Rela);
+    ok =
+        pwrite(fd, block.data(), bytes, static_cast<off_t>(table_at + done * sizeof(Elf64_Rela))) ==
+        static_cast<ssize_t>(bytes);
+    done += n;
+  }
+  ok = ok && pwrite(fd, names, sizeof names, static_cast<off_t>(names_at)) ==
+                 static_cast<ssize_t>(sizeof names);
+  ok = ok && pwrite(fd, sections, sizeof sections, static_cast<off_t>(sections_at)) ==
+                 static_cast<ssize_t>(sizeof sections);
+  return close(fd) == 0 && ok;
+}
+
+constexpr uint64_t kScaleCounts[] = {100000, 1000000, 2000000, 4000000};
+
+/// One row per file of kScaleCounts: CPU time (the kernel's included) and memory per
+/// relocation of the parse and of the walk, each beside the first (smallest) file's.
+void scale_rows_of(const std::vector<std::string>& paths, int rounds) {
+  struct PerEntry {
+    double parse_ns, walk_ns, parse_bytes, walk_bytes;
+  };
+  std::vector<PerEntry> rows;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    const uint64_t count = kScaleCounts[i];
+    size_t parsed = 0;
+    const double parse_ms = bench::median_cpu_ms(rounds, [&] {
+      auto binary = QUOR::ELF::Parser::parse(path);
+      parsed = binary ? binary->relocations().size() : 0;
+    });
+    const double walk_ms = bench::median_cpu_ms(rounds, [&] {
+      Walk fresh;  // each walk makes its array anew, as each parse makes its list
+      plain_walk(path, fresh);
+    });
+    std::unique_ptr<QUOR::ELF::Binary> kept;
+    const long long parse_rss =
+        bench::peak_rss_added([&] { kept = QUOR::ELF::Parser::parse(path); });
+    Walk kept_walk;
+    const long long walk_rss = bench::peak_rss_added([&] { plain_walk(path, kept_walk); });
+    const double n = static_cast<double>(count);
+    rows.push_back({parse_ms * 1e6 / n, walk_ms * 1e6 / n, static_cast<double>(parse_rss) / n,
+                    static_cast<double>(walk_rss) / n});
+    const PerEntry& row = rows.back();
+    const PerEntry& base = rows.front();
+    std::printf(
+        "  %8llu relocations (parsed %zu): parse %.2f ns = %.2fx, walk %.2f ns = %.2fx (parse "
+        "%.2fx the walk); peak RSS parse %.1f B = %.2fx, walk %.1f B = %.2fx\n",
+        static_cast<unsigned long long>(count), parsed, row.parse_ns, row.parse_ns / base.parse_ns,
+        row.walk_ns, row.walk_ns / base.walk_ns, row.parse_ns / row.walk_ns, row.parse_bytes,
+        row.parse_bytes / base.parse_bytes, row.walk_bytes, row.walk_bytes / base.walk_bytes);
+  }
+}
+
+/// The scale rows, for files made for the run, in both memory regimes.
+void scale_rows(int rounds) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/quor-elf-bench-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return;
+  }
+  std::vector<std::string> paths;
+  for (const uint64_t count : kScaleCounts) {
+    paths.push_back(folder + "/relocations-" + std::to_string(count) + ".so");
+    if (!write_relocation_file(paths.back(), count)) {
+      std::perror(paths.back().c_str());
+      std::filesystem::remove_all(folder);
+      return;
+    }
+  }
+  for (const bool keep_memory : {false, true}) {
+    std::printf(
+        "scale, %s (files of one RELA table made for the run; per relocation, and the ratio to "
+        "the 100k file's):\n",
+        keep_memory ? "freed memory kept for reuse: the work alone"
+                    : "glibc's allocator as it is: a table over 32 MiB on fresh pages each time");
+    bench::in_child(keep_memory, [&] { scale_rows_of(paths, rounds); });
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   auto options = bench::parse_options(argc, argv);
-  if (options.files.empty()) {
+  const bool defaults = options.files.empty();
+  if (defaults) {
     options.files = {"/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so",
                      "/usr/lib/x86_64-linux-gnu/libLLVM-14.so.1"};
   }
@@ -128,5 +257,6 @@ int main(int argc, char** argv) {
         bench::mib(static_cast<long long>(walk.table_bytes)), parse_ms, walk_ms,
         walk_ms > 0 ? parse_ms / walk_ms : 0.0, bench::mib(parse_rss), bench::mib(walk_rss));
   }
+  if (defaults) scale_rows(options.rounds);
   return 0;
 }

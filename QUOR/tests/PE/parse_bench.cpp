@@ -311,16 +311,76 @@ void measure(const Image& image, bool with_unwind, const bench::Options& options
       bench::mib(bound));
 }
 
+/// CPU time (the kernel's included) and peak memory per entry of the bridge's parse
+/// and of the walk for crafted tables of 100k, 1M and 4M entries, each beside the
+/// 100k table's, in both memory regimes (bench::in_child).
+void scale_rows(int rounds) {
+  const quor_pe_test::CraftedTable packed{"arm64_packed", quor_pe_test::packed_arm64_table, false};
+  std::vector<quor_pe_test::CraftedTable> kinds = {packed};
+  for (const auto& table : quor_pe_test::shared_record_tables()) {
+    if (std::string(table.name) == "x64_shared_unwind_info") kinds.push_back(table);
+  }
+  constexpr uint32_t kCounts[] = {100000, 1000000, 4000000};
+  for (const bool keep_memory : {false, true}) {
+    std::printf("scale, %s (crafted tables; per entry, and the ratio to the 100k table's):\n",
+                keep_memory ? "freed memory kept for reuse: the work alone"
+                            : "glibc's allocator as it is: a table over 32 MiB on fresh pages");
+    for (const auto& kind : kinds) {
+      std::vector<std::string> paths;
+      for (const uint32_t count : kCounts) paths.push_back(quor_pe_test::write_table(kind, count));
+      bench::in_child(keep_memory, [&] {
+        QUOR::PE::ParserConfig config = QUOR::PE::ParserConfig::all();
+        config.parse_x64_unwind_info = false;  // the bridge's parse
+        double base_parse = 0, base_walk = 0, base_bytes = 0;
+        for (size_t i = 0; i < paths.size(); ++i) {
+          const double n = kCounts[i];
+          size_t entries = 0;
+          const double parse_ns =
+              bench::median_cpu_ms(rounds,
+                                   [&] {
+                                     auto binary = QUOR::PE::Parser::parse(paths[i], config);
+                                     entries = binary ? binary->exceptions().size() : 0;
+                                   }) *
+              1e6 / n;
+          const double walk_ns = bench::median_cpu_ms(rounds,
+                                                      [&] {
+                                                        Walk fresh;
+                                                        plain_walk(paths[i], false, fresh);
+                                                      }) *
+                                 1e6 / n;
+          std::unique_ptr<QUOR::PE::Binary> kept;
+          const double bytes = static_cast<double>(bench::peak_rss_added(
+                                   [&] { kept = QUOR::PE::Parser::parse(paths[i], config); })) /
+                               n;
+          if (i == 0) {
+            base_parse = parse_ns;
+            base_walk = walk_ns;
+            base_bytes = bytes;
+          }
+          std::printf(
+              "  %s %8u entries (parsed %zu): parse %.2f ns = %.2fx, walk %.2f ns = %.2fx "
+              "(parse %.2fx the walk); parse's peak RSS %.1f B = %.2fx\n",
+              kind.name, kCounts[i], entries, parse_ns, parse_ns / base_parse, walk_ns,
+              walk_ns / base_walk, parse_ns / walk_ns, bytes, bytes / base_bytes);
+        }
+      });
+      for (const std::string& path : paths) std::remove(path.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto options = bench::parse_options(argc, argv);
+  // Before the allocator is set for the rows below: the scale rows show both ways.
+  if (options.files.empty()) scale_rows(options.rounds);
   // Both sides take their memory from the heap and keep it between rounds, so that the
   // times compare the work each does rather than how often the kernel zeroes fresh
   // pages for blocks that glibc maps and unmaps on every round (what each side holds
   // is measured apart, as its peak resident memory).
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  const auto options = bench::parse_options(argc, argv);
   std::vector<Image> images;
   for (const auto& path : options.files) images.push_back({path, path});
   if (images.empty()) images = default_images();

@@ -2,10 +2,12 @@
 
 #include <malloc.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +35,22 @@ double median_ms(int rounds, const std::function<void()>& call) {
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+double median_cpu_ms(int rounds, const std::function<void()>& call) {
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  std::vector<double> times;
+  for (int r = 0; r < std::max(rounds, 1); ++r) {
+    const double start = now();
+    call();
+    times.push_back(now() - start);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -69,6 +87,23 @@ long long peak_rss_added(const std::function<void()>& call) {
   int status = 0;
   waitpid(child, &status, 0);
   return added;
+}
+
+void in_child(bool keep_memory, const std::function<void()>& call) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) return;
+  if (child == 0) {
+    if (keep_memory) {
+      mallopt(M_MMAP_MAX, 0);
+      mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    }
+    call();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
 }
 
 Options parse_options(int argc, char** argv) {

@@ -11,10 +11,22 @@ namespace quor_test::bench {
 /// The median wall time of `call`, in milliseconds, over `rounds` runs.
 double median_ms(int rounds, const std::function<void()>& call);
 
+/// The median CPU time of the calling thread in `call`, in milliseconds, over
+/// `rounds` runs: what the call costs, the kernel's work for it included, without the
+/// time it waits while other processes of a loaded machine run.
+double median_cpu_ms(int rounds, const std::function<void()>& call);
+
 /// How far `call` raises the peak resident set of a fresh child process, in bytes;
 /// -1 when it cannot be measured. The child keeps what `call` returns until it has
 /// measured, so a result that is freed at once still counts.
 long long peak_rss_added(const std::function<void()>& call);
+
+/// Runs `call` in a child process, where glibc keeps freed memory for reuse when
+/// `keep_memory` (no block mapped on its own, none given back: every round after the
+/// first writes to pages already faulted in), and gives large blocks back to the
+/// system at once, as it does by default, otherwise (each round of a table of more
+/// than 32 MiB then writes to fresh pages that the kernel zeroes). Waits for it.
+void in_child(bool keep_memory, const std::function<void()>& call);
 
 /// Files and options of a benchmark command line: FILE... [-n ROUNDS].
 struct Options {

@@ -59,8 +59,9 @@ jfieldID FieldId() {
 }
 
 namespace detail {
+/// Looks up the method (static or not) that kClass describes at kIndex.
 template <const auto& kClass, size_t kIndex, bool kStatic>
-jmethodID lookup_method() {
+jmethodID LookupDescribedMethod() {
   static_assert(kIndex != kClass.npos, "the class description has no such method");
   jclass cls = ClassRef<kClass>();
   if (cls == nullptr) return nullptr;
@@ -77,13 +78,13 @@ jmethodID lookup_method() {
 template <const auto& kClass, metaprogramming::StringLiteral kName>
 jmethodID MethodId() {
   return detail::method_cache<kClass, kName>.LoadAndMaybeInit(
-      detail::lookup_method<kClass, kClass.method_index(kName.view()), false>);
+      detail::LookupDescribedMethod<kClass, kClass.method_index(kName.view()), false>);
 }
 
 template <const auto& kClass, metaprogramming::StringLiteral kName>
 jmethodID StaticMethodId() {
   return detail::static_method_cache<kClass, kName>.LoadAndMaybeInit(
-      detail::lookup_method<kClass, kClass.static_method_index(kName.view()), true>);
+      detail::LookupDescribedMethod<kClass, kClass.static_method_index(kName.view()), true>);
 }
 
 }  // namespace jni

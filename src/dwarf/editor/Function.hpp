@@ -11,7 +11,6 @@
 #include "java/list.hpp"
 #include "jni/class.hpp"
 #include "native_method.hpp"
-#include "registration.hpp"
 #include "wrapper_class.hpp"
 
 namespace quor_jni::dwarf::editor {

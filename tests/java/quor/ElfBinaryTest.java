@@ -26,6 +26,8 @@ import quor.elf.Relocation;
 import quor.testing.Files;
 import quor.testing.NativeHeap;
 import quor.testing.Records;
+import quor.testing.mutation.Layout;
+import quor.testing.mutation.Mutator;
 
 class ElfBinaryTest {
   static List<String> elfFiles() {
@@ -175,22 +177,14 @@ class ElfBinaryTest {
 
   @Test
   void truncatedAndCorruptedFilesNeverCrashTheJvm() throws IOException {
-    byte[] whole = java.nio.file.Files.readAllBytes(Path.of(Files.systemElf()));
+    // Mutants of the system's ELF file: cut at its structures' edges, bits of its
+    // headers and tables flipped, edge values written into their fields.
+    Layout layout = Layout.of(java.nio.file.Files.readAllBytes(Path.of(Files.systemElf())));
     Path dir = Files.work("hostile");
-    java.util.Random random = new java.util.Random(42);
     for (int i = 0; i < 60; i++) {
-      byte[] bytes;
-      if (i < 30) { // prefixes, dense near the headers
-        bytes = java.util.Arrays.copyOf(whole, i < 15 ? i * 8 : whole.length * (i - 14) / 16);
-      } else { // random corruption of the headers and tables
-        bytes = whole.clone();
-        for (int k = 0; k < 16; k++) {
-          int at = random.nextInt(Math.min(bytes.length, 4096));
-          bytes[at] = (byte) random.nextInt(256);
-        }
-      }
+      Mutator.Mutant mutant = Mutator.mutate(layout, 42, i);
       Path file = dir.resolve("case-" + i);
-      java.nio.file.Files.write(file, bytes);
+      java.nio.file.Files.write(file, mutant.bytes);
       try (Binary binary = Binary.parse(file.toString())) {
         if (binary != null) {
           binary.getImageBase();

@@ -127,6 +127,42 @@ class LoaderTest {
     assertArrayEquals(original, java.nio.file.Files.readAllBytes(quor));
   }
 
+  /** Whether a JVM that loads from {@code cache} hashes anything (loads a message digest). */
+  static boolean hashes(Path cache) throws IOException, InterruptedException {
+    Path log = java.nio.file.Files.createTempFile(Files.work("fresh-jvm"), "classes", ".txt");
+    assertParsedElf(new FreshJvm().cache(cache).option("-Xlog:class+load:file=" + log).run());
+    return java.nio.file.Files.readString(log).contains(" java.security.MessageDigest ");
+  }
+
+  /**
+   * A copy checked once is trusted by the record of that check, so a later start
+   * reads none of it; a record others could write is not trusted, nor a copy whose file
+   * shows a change, even with its size and modification time as they were.
+   */
+  @Test
+  void aCachedCopyIsTrustedByTheRecordOfItsCheckUntilItsFileChanges() throws Exception {
+    Path cache = fresh("recorded");
+    assertTrue(hashes(cache), "the natives were extracted without a check");
+    assertFalse(hashes(cache), "a copy checked before was hashed again");
+    Path folder = extracted(cache);
+    Path record = folder.resolve(CheckedCopies.RECORD);
+    chmod(record, "rw--w--w-");
+    assertTrue(hashes(cache), "a record others can write was trusted");
+    assertEquals("rw-------",
+        PosixFilePermissions.toString(java.nio.file.Files.getPosixFilePermissions(record)));
+    assertFalse(hashes(cache));
+
+    Path quor = folder.resolve("libQUOR.so");
+    byte[] original = java.nio.file.Files.readAllBytes(quor);
+    java.nio.file.attribute.FileTime modified = java.nio.file.Files.getLastModifiedTime(quor);
+    byte[] changed = original.clone();
+    changed[changed.length / 2] ^= 1;
+    java.nio.file.Files.write(quor, changed); // in place: the same file and size
+    java.nio.file.Files.setLastModifiedTime(quor, modified);
+    assertTrue(hashes(cache), "a copy changed in place was trusted");
+    assertArrayEquals(original, java.nio.file.Files.readAllBytes(quor));
+  }
+
   @Test
   void aCacheThatCannotBeMadeFallsBackToATemporaryFolder() throws Exception {
     Path file = fresh("a-file");

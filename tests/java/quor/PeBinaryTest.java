@@ -30,6 +30,8 @@ import quor.testing.Files;
 import quor.testing.PeFiles;
 import quor.testing.PeOracle;
 import quor.testing.Records;
+import quor.testing.mutation.Layout;
+import quor.testing.mutation.Mutator;
 
 /**
  * quor.pe.Binary and its exception entries on the images of QUOR's PE tests: the real
@@ -239,25 +241,19 @@ class PeBinaryTest {
 
   @Test
   void truncatedAndCorruptedImagesNeverCrashTheJvm() throws Exception {
-    List<byte[]> sources = new ArrayList<>();
+    // Mutants of each image: cut at its structures' edges, bits of its headers,
+    // directories and tables flipped, edge values written into their fields.
+    List<Layout> layouts = new ArrayList<>();
     for (String image : List.of("arm64-functions", "chpe-arm64-v2", "lc-whole-pe32")) {
-      sources.add(java.nio.file.Files.readAllBytes(Path.of(PeFiles.require(image))));
+      layouts.add(Layout.of(java.nio.file.Files.readAllBytes(Path.of(PeFiles.require(image)))));
     }
     Path dir = Files.work("pe-hostile");
-    java.util.Random random = new java.util.Random(7);
     int n = 0;
-    for (byte[] whole : sources) {
+    for (Layout layout : layouts) {
       for (int i = 0; i < 40; i++, n++) {
-        byte[] bytes;
-        if (i < 20) {
-          bytes = java.util.Arrays.copyOf(whole, whole.length * i / 20);
-        } else {
-          bytes = whole.clone();
-          for (int k = 0; k < 24; k++)
-            bytes[random.nextInt(bytes.length)] = (byte) random.nextInt(256);
-        }
+        Mutator.Mutant mutant = Mutator.mutate(layout, 7, n);
         Path file = dir.resolve("case-" + n);
-        java.nio.file.Files.write(file, bytes);
+        java.nio.file.Files.write(file, mutant.bytes);
         try (Binary binary = Binary.parse(file.toString())) {
           if (binary == null) continue;
           binary.getLoadConfiguration().ifPresent(lc -> {

@@ -18,9 +18,6 @@ namespace QUOR::PE {
 
 class LoadConfiguration {
  public:
-  template <class T>
-  using opt = std::optional<T>;
-
   LoadConfiguration() = default;
   LoadConfiguration(const LoadConfiguration&) = delete;
   LoadConfiguration& operator=(const LoadConfiguration&) = delete;
@@ -30,7 +27,7 @@ class LoadConfiguration {
 #define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
   detail::load_config_field_t<w32, w64> name() const { return name##_; }
 #define QUOR_PE_LC_OPTIONAL(name, pe_name, o32, w32, o64, w64) \
-  const opt<detail::load_config_field_t<w32, w64>>& name() const { return name##_; }
+  const std::optional<detail::load_config_field_t<w32, w64>>& name() const { return name##_; }
 #include "QUOR/PE/LoadConfiguration.def"
 
   /// The code-integrity record, or null when the size does not cover it whole.
@@ -48,8 +45,8 @@ class LoadConfiguration {
 #define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
   detail::load_config_field_t<w32, w64> name##_ = 0;
 #define QUOR_PE_LC_OPTIONAL(name, pe_name, o32, w32, o64, w64) \
-  opt<detail::load_config_field_t<w32, w64>> name##_;
-#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, o32, o64) opt<CodeIntegrity> name##_;
+  std::optional<detail::load_config_field_t<w32, w64>> name##_;
+#define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, o32, o64) std::optional<CodeIntegrity> name##_;
 #include "QUOR/PE/LoadConfiguration.def"
 
   std::unique_ptr<CHPEMetadata> chpe_metadata_;

@@ -1,7 +1,8 @@
 package quor;
 
 import java.io.IOException;
-import java.io.InputStream;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.AtomicMoveNotSupportedException;
 import java.nio.file.Files;
@@ -9,6 +10,7 @@ import java.nio.file.LinkOption;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.FileTime;
 import java.util.HashMap;
 import java.util.Map;
@@ -29,29 +31,13 @@ final class CheckedCopies {
 
   private CheckedCopies() {}
 
-  /** What a checked file showed, with the hash it was checked against. */
-  record Stamp(String sha256, long size, long modified, long changed, long inode, long device,
-      int uid, int mode) {
-    boolean isRegularFile() { return (mode & 0170000) == 0100000; }
-
-    String line(String name) {
-      return String.join("\t", name, sha256, Long.toString(size), Long.toString(modified),
-          Long.toString(changed), Long.toString(inode), Long.toString(device),
-          Integer.toString(uid), Integer.toString(mode));
-    }
-
-    static Stamp parse(String[] fields) {
-      return new Stamp(fields[1], Long.parseLong(fields[2]), Long.parseLong(fields[3]),
-          Long.parseLong(fields[4]), Long.parseLong(fields[5]), Long.parseLong(fields[6]),
-          Integer.parseInt(fields[7]), Integer.parseInt(fields[8]));
-    }
-  }
-
   /**
-   * What {@code file} shows now, not following a link, to be set beside the hash
-   * {@code sha256}; null when it is missing or has no POSIX view.
+   * What {@code file} shows now, not following a link, with the hash {@code sha256}
+   * it is checked against, as a line of the record: null when it is missing, has no
+   * POSIX view, or is not a regular file of the user's alone (so never trusted). A
+   * stamp is text, compared as text.
    */
-  static Stamp stamp(Path file, String sha256, PathTrust trust) throws IOException {
+  static String stamp(Path file, String sha256, PathTrust trust) throws IOException {
     if (!trust.posix) {
       return null;
     }
@@ -61,38 +47,53 @@ final class CheckedCopies {
     } catch (NoSuchFileException e) {
       return null;
     }
-    return new Stamp(sha256, (Long) a.get("size"), nanos(a.get("lastModifiedTime")),
-        nanos(a.get("ctime")), (Long) a.get("ino"), (Long) a.get("dev"), (Integer) a.get("uid"),
-        (Integer) a.get("mode"));
+    int uid = (Integer) a.get("uid");
+    int mode = (Integer) a.get("mode");
+    if ((mode & 0170000) != 0100000 || !trust.isOwnFile(uid, mode)) {
+      return null;
+    }
+    return String.join("\t", sha256, a.get("size").toString(), nanos(a.get("lastModifiedTime")),
+        nanos(a.get("ctime")), a.get("ino").toString(), a.get("dev").toString(),
+        Integer.toString(uid), Integer.toString(mode));
   }
 
-  private static long nanos(Object time) { return ((FileTime) time).to(TimeUnit.NANOSECONDS); }
+  private static String nanos(Object time) {
+    return Long.toString(((FileTime) time).to(TimeUnit.NANOSECONDS));
+  }
 
   /** The record in {@code folder}, by the natives' names; empty when there is none to trust. */
-  static Map<String, Stamp> read(Path folder, PathTrust trust) {
-    Map<String, Stamp> stamps = new HashMap<>();
+  static Map<String, String> read(Path folder, PathTrust trust) {
+    Map<String, String> stamps = new HashMap<>();
     if (!trust.posix) {
       return stamps;
     }
     Path record = folder.resolve(RECORD);
-    try (InputStream in = Files.newInputStream(record, LinkOption.NOFOLLOW_LINKS)) {
+    try (FileChannel in =
+             FileChannel.open(record, StandardOpenOption.READ, LinkOption.NOFOLLOW_LINKS)) {
       trust.checkOwnFile(record);
-      for (String line : new String(in.readAllBytes(), StandardCharsets.UTF_8).split("\n")) {
-        String[] fields = line.split("\t");
-        if (fields.length == 9) {
-          stamps.put(fields[0], Stamp.parse(fields));
+      ByteBuffer bytes = ByteBuffer.allocate((int) Math.min(in.size(), 1 << 16));
+      while (bytes.hasRemaining() && in.read(bytes) > 0) {
+        // the record is a few hundred bytes
+      }
+      String text = new String(bytes.array(), 0, bytes.position(), StandardCharsets.UTF_8);
+      for (String line : text.split("\n")) {
+        int tab = line.indexOf('\t'); // NAME, a tab, its stamp
+        if (tab > 0) {
+          stamps.put(line.substring(0, tab), line.substring(tab + 1));
         }
       }
     } catch (IOException | RuntimeException e) {
-      stamps.clear(); // missing, not the user's alone, or not one this loader wrote
+      stamps.clear(); // missing, or not the user's alone
     }
     return stamps;
   }
 
   /** Records {@code stamps} in {@code folder}, replacing what was there at once. */
-  static void write(Path folder, Map<String, Stamp> stamps) throws IOException {
+  static void write(Path folder, Map<String, String> stamps) throws IOException {
     StringBuilder text = new StringBuilder();
-    stamps.forEach((name, stamp) -> text.append(stamp.line(name)).append('\n'));
+    for (Map.Entry<String, String> stamp : stamps.entrySet()) {
+      text.append(stamp.getKey()).append('\t').append(stamp.getValue()).append('\n');
+    }
     Path temp = Files.createTempFile(folder, RECORD + "-", ".part");
     try {
       Files.write(temp, text.toString().getBytes(StandardCharsets.UTF_8));

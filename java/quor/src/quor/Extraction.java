@@ -29,15 +29,13 @@ final class Extraction {
    */
   static boolean place(Path folder, List<JarNatives.Native> natives, PathTrust trust,
       boolean recorded) throws IOException {
-    Map<String, CheckedCopies.Stamp> record =
-        recorded ? CheckedCopies.read(folder, trust) : Map.of();
-    Map<String, CheckedCopies.Stamp> checked = new LinkedHashMap<>();
+    Map<String, String> record = recorded ? CheckedCopies.read(folder, trust) : Map.of();
+    Map<String, String> checked = new LinkedHashMap<>();
     boolean wrote = false;
     for (JarNatives.Native n : natives) {
       Path target = folder.resolve(n.name());
-      CheckedCopies.Stamp before = CheckedCopies.stamp(target, n.sha256(), trust);
-      if (before != null && before.equals(record.get(n.name())) && before.isRegularFile()
-          && trust.isOwnFile(before.uid(), before.mode())) {
+      String before = CheckedCopies.stamp(target, n.sha256(), trust);
+      if (before != null && before.equals(record.get(n.name()))) {
         checked.put(n.name(), before);
         continue;
       }
@@ -52,7 +50,7 @@ final class Extraction {
         }
       }
       trust.checkOwnFile(target);
-      CheckedCopies.Stamp after = CheckedCopies.stamp(target, n.sha256(), trust);
+      String after = CheckedCopies.stamp(target, n.sha256(), trust);
       if (after != null && after.equals(before)) {
         checked.put(n.name(), after); // unchanged while it was hashed
       }

@@ -26,23 +26,20 @@ import java.util.List;
  * user's with mode 0700; the natives are put there by {@link Extraction}. The bridge is
  * loaded through the real path checked, with no link in it. The folder in use is held
  * by a lock ({@link VersionLock}).
+ *
+ * <p>A start whose natives are cached should cost little more than loading them from
+ * a folder: on its path strings are joined with {@code concat()}, not {@code +}, whose
+ * every call site costs a fresh JVM a bootstrap of a millisecond or more; and nothing
+ * is hashed (see {@link CheckedCopies}).
  */
 final class NativeCache {
-  /** A place to load the natives from: what the error calls it, and how it is made. */
-  private record Place(String name, Preparer preparer) {}
-
-  @FunctionalInterface
-  private interface Preparer {
-    /** Puts the natives in the place; returns the bridge's real path. */
-    Path prepare() throws IOException;
-  }
+  /** The places to load the natives from, in order, as the error calls them. */
+  private static final List<String> PLACES = List.of("the cache", "a temporary folder");
 
   private final Loader.Platform platform;
   private final List<JarNatives.Native> natives;
   private final String folderName;
   private final PathTrust trust = new PathTrust();
-  private final List<Place> places = List.of(new Place("the cache", this::prepareCache),
-      new Place("a temporary folder", this::prepareTemporary));
   /** Each place tried so far and why it did not serve. */
   private final List<String> refusals = new ArrayList<>();
   private int next;
@@ -50,7 +47,7 @@ final class NativeCache {
   private NativeCache(Loader.Platform platform) {
     this.platform = platform;
     this.natives = JarNatives.read(platform);
-    this.folderName = version() + "-" + NativeHash.combined(natives);
+    this.folderName = version().concat("-").concat(NativeHash.combined(natives));
   }
 
   /** The natives of {@code platform} from the jar; a clear error when it has none. */
@@ -58,12 +55,12 @@ final class NativeCache {
 
   /** The bridge in the first place that takes the natives. */
   Path bridge() {
-    while (next < places.size()) {
-      Place place = places.get(next++);
+    while (next < PLACES.size()) {
+      int place = next++;
       try {
-        return place.preparer().prepare();
+        return place == 0 ? prepareCache() : prepareTemporary();
       } catch (IOException | RuntimeException e) {
-        refusals.add(place.name() + " cannot be used: " + e.getMessage());
+        refusals.add(PLACES.get(place) + " cannot be used: " + e.getMessage());
         VersionLock.release();
       }
     }
@@ -81,8 +78,8 @@ final class NativeCache {
     if (message.contains("already loaded in another classloader")) {
       throw error;
     }
-    refusals.add(places.get(next - 1).name() + " cannot be used: the natives in "
-        + failed.getParent() + " do not load: " + withoutRepeat(message));
+    refusals.add(PLACES.get(next - 1) + " cannot be used: the natives in " + failed.getParent()
+        + " do not load: " + withoutRepeat(message));
     VersionLock.release();
     return bridge();
   }
@@ -113,7 +110,7 @@ final class NativeCache {
 
   private Path prepareCache() throws IOException {
     Path root = trust.ownFolder(cacheRoot());
-    Path folder = trust.ownFolder(root.resolve(folderName));
+    Path folder = trust.ownFolderIn(root, folderName);
     VersionLock.hold(folder);
     VersionLock.mark(folder);
     boolean wrote;
@@ -136,8 +133,8 @@ final class NativeCache {
     Path parent = temporaryParent();
     Path folder;
     if (trust.posix) {
-      folder = Files.createTempDirectory(parent, VersionLock.TEMPORARY_PREFIX + folderName + "-",
-          PosixFilePermissions.asFileAttribute(PathTrust.PRIVATE));
+      folder = Files.createTempDirectory(
+          parent, VersionLock.TEMPORARY_PREFIX + folderName + "-", PathTrust.privateFolder());
       trust.checkOwn(folder);
     } else {
       folder = Files.createTempDirectory(parent, VersionLock.TEMPORARY_PREFIX + folderName + "-");

@@ -1,6 +1,5 @@
 package quor;
 
-import java.nio.charset.StandardCharsets;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
 import java.util.HexFormat;
@@ -22,12 +21,25 @@ final class NativeHash {
     }
   }
 
-  /** 16 hex digits over the names and hashes of {@code natives}, in their order. */
+  /**
+   * 16 hex digits over the names and SHA-256 of {@code natives}, in their order, each
+   * ended by a 0: the 64-bit FNV-1a hash of them, which names a folder (what is trusted in it is
+   * checked by each file's own SHA-256) without the cost of a message digest on every start.
+   */
   static String combined(List<JarNatives.Native> natives) {
-    StringBuilder all = new StringBuilder();
+    long hash = 0xcbf29ce484222325L;
     for (JarNatives.Native n : natives) {
-      all.append(n.name()).append('\0').append(n.sha256()).append('\0');
+      hash = fnv1a(fnv1a(hash, n.name()), n.sha256());
     }
-    return sha256(all.toString().getBytes(StandardCharsets.UTF_8)).substring(0, 16);
+    String hex = Long.toHexString(hash);
+    return "0".repeat(16 - hex.length()).concat(hex); // concat(): see NativeCache
+  }
+
+  /** {@code hash} over the UTF-16 units of {@code text} and a 0 after them. */
+  private static long fnv1a(long hash, String text) {
+    for (int i = 0; i < text.length(); i++) {
+      hash = (hash ^ text.charAt(i)) * 0x100000001b3L;
+    }
+    return hash * 0x100000001b3L; // ^ 0
   }
 }

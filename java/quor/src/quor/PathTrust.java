@@ -1,11 +1,14 @@
 package quor;
 
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.FileSystems;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.attribute.FileAttribute;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
@@ -24,7 +27,6 @@ import java.util.Set;
  * the user's by their access lists, and nothing is checked here.
  */
 final class PathTrust {
-  static final Set<PosixFilePermission> PRIVATE = PosixFilePermissions.fromString("rwx------");
   private static final int WRITABLE_BY_OTHERS = 0022;
   private static final int STICKY = 01000;
   private static final int ROOT = 0;
@@ -35,6 +37,11 @@ final class PathTrust {
     boolean isRegularFile() { return (mode & 0170000) == 0100000; }
     boolean isLink() { return (mode & 0170000) == 0120000; }
     String octalMode() { return String.format("%04o", mode & 07777); }
+  }
+
+  /** Mode 0700, for a folder made (made when first needed: a start that makes none skips it). */
+  static FileAttribute<Set<PosixFilePermission>> privateFolder() {
+    return PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
   }
 
   final boolean posix = FileSystems.getDefault().supportedFileAttributeViews().contains("unix");
@@ -69,13 +76,35 @@ final class PathTrust {
     for (Path name : missing) {
       real = real.resolve(name.toString());
       try {
-        Files.createDirectory(real, PosixFilePermissions.asFileAttribute(PRIVATE));
+        Files.createDirectory(real, privateFolder());
       } catch (FileAlreadyExistsException e) {
         // made by another JVM meanwhile: checked below like any existing folder
       }
       checkOwn(real);
     }
     return real;
+  }
+
+  /**
+   * Makes the folder {@code name} in {@code folder}, a real path that {@link #ownFolder}
+   * returned (so the user's alone), with mode 0700 unless it is there; refuses it when
+   * it is not a folder of the user's that only they can change (a link is not).
+   */
+  Path ownFolderIn(Path folder, String name) throws IOException {
+    Path child = folder.resolve(name);
+    if (!posix) {
+      Files.createDirectories(child);
+      return child;
+    }
+    if (!Files.exists(child, LinkOption.NOFOLLOW_LINKS)) {
+      try {
+        Files.createDirectory(child, privateFolder());
+      } catch (FileAlreadyExistsException e) {
+        // made by another JVM meanwhile: checked below like any existing folder
+      }
+    }
+    checkOwn(child);
+    return child;
   }
 
   /**
@@ -211,10 +240,27 @@ final class PathTrust {
     return new Unix((Integer) attributes.get("uid"), (Integer) attributes.get("mode"));
   }
 
-  /** The user this process makes files as: the owner of one it has just made. */
+  /**
+   * The user this process makes files as: on Linux its filesystem uid, which the
+   * kernel gives each file it makes; elsewhere the owner of a file it has just made,
+   * in the temporary folder, named by the time (made new, so another's file of that
+   * name is never taken).
+   */
   int uid() throws IOException {
     if (uid == null) {
-      Path probe = Files.createTempFile("quor-jni-", ".owner");
+      uid = filesystemUid();
+    }
+    for (int attempt = 0; uid == null; attempt++) {
+      Path probe = Paths.get(System.getProperty("java.io.tmpdir"))
+                       .resolve("quor-owner-" + System.nanoTime() + ".probe");
+      try {
+        Files.createFile(probe);
+      } catch (FileAlreadyExistsException e) {
+        if (attempt < 100) {
+          continue;
+        }
+        throw e;
+      }
       try {
         uid = unix(probe).uid();
       } finally {
@@ -222,5 +268,21 @@ final class PathTrust {
       }
     }
     return uid;
+  }
+
+  /** The fourth uid of the "Uid:" line of /proc/self/status, or null where there is none. */
+  private static Integer filesystemUid() {
+    try {
+      byte[] status = Files.readAllBytes(Paths.get("/proc/self/status"));
+      for (String line : new String(status, StandardCharsets.ISO_8859_1).split("\n")) {
+        if (line.startsWith("Uid:")) { // real, effective, saved and filesystem uid
+          String[] ids = line.substring(4).replace('\t', ' ').trim().split(" ");
+          return ids.length == 4 ? Integer.valueOf(ids[3]) : null;
+        }
+      }
+    } catch (IOException | RuntimeException e) {
+      // not Linux, or no /proc: the probe file
+    }
+    return null;
   }
 }

@@ -11,7 +11,6 @@ import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 import java.util.function.Predicate;
-import java.util.regex.Pattern;
 
 /**
  * The locks that keep a folder of natives in use, and the pruning of those no JVM
@@ -28,8 +27,6 @@ final class VersionLock {
   static final String MARK = ".made-by-quor-jni";
   /** The prefix of a temporary folder's name: quor-jni-VERSION-HASH-RANDOM. */
   static final String TEMPORARY_PREFIX = "quor-jni-";
-  /** The name of a version folder: VERSION-HASH. */
-  private static final Pattern VERSION_FOLDER = Pattern.compile("[^.].*-[0-9a-f]{16}");
 
   /** Open for the JVM's life: its lock holds the version folder in use. */
   private static FileChannel held; // guarded by VersionLock.class
@@ -93,8 +90,21 @@ final class VersionLock {
    * then the folder. Whatever cannot be removed stays.
    */
   static void removeOtherVersions(Path root, String kept, PathTrust trust) {
-    removeUnheldIn(
-        root, name -> !name.equals(kept) && VERSION_FOLDER.matcher(name).matches(), trust);
+    removeUnheldIn(root, name -> !name.equals(kept) && isVersionFolder(name), trust);
+  }
+
+  /** Whether {@code name} is that of a version folder: VERSION-HASH, HASH 16 hex digits. */
+  private static boolean isVersionFolder(String name) {
+    int dash = name.length() - 17;
+    if (dash < 1 || name.charAt(0) == '.' || name.charAt(dash) != '-') {
+      return false;
+    }
+    for (int i = dash + 1; i < name.length(); i++) {
+      if (Character.digit(name.charAt(i), 16) < 0 || Character.isUpperCase(name.charAt(i))) {
+        return false;
+      }
+    }
+    return true;
   }
 
   /**

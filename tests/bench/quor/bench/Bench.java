@@ -29,7 +29,8 @@ import java.util.function.LongSupplier;
  * a hybrid image that quor_pe_fixtures makes, and the exception walk the mingw-w64
  * runtime's libstdc++-6.dll (thousands of x64 entries) where it is installed.
  * With {@code dwarf [N] [ELF FILE]}, the DWARF editor's benchmark instead (see
- * DwarfBench).
+ * DwarfBench); with {@code load [RUNS]}, the first load of the bridge from the
+ * all-in-one jar beside that from a distribution's os/ folder (see FirstLoadBench).
  */
 public final class Bench {
   private Bench() {}
@@ -168,7 +169,11 @@ public final class Bench {
     }
   }
 
-  public static void main(String[] args) throws java.io.IOException {
+  public static void main(String[] args) throws java.io.IOException, InterruptedException {
+    if (args.length > 0 && args[0].equals("load")) {
+      FirstLoadBench.run(args.length > 1 ? Integer.parseInt(args[1]) : 11);
+      return;
+    }
     if (args.length > 0 && args[0].equals("dwarf")) {
       DwarfBench.run(args.length > 1 ? Long.parseLong(args[1]) : 100_000,
           args.length > 2 ? args[2] : "/bin/ls");

@@ -4,6 +4,8 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import quor.testing.mutation.Layout;
+import quor.testing.mutation.Mutator;
 
 /**
  * Mutants of the real files through the whole Java API in one JVM (run it under

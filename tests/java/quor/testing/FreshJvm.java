@@ -45,6 +45,12 @@ public final class FreshJvm {
     return this;
   }
 
+  /** A JVM option of another kind than a property ({@code -Xlog:...}). */
+  public FreshJvm option(String option) {
+    properties.add(option);
+    return this;
+  }
+
   public FreshJvm env(String name, String value) {
     environment.put(name, value);
     return this;

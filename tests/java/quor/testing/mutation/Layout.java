@@ -1,4 +1,4 @@
-package quor.hostile;
+package quor.testing.mutation;
 
 import java.util.ArrayList;
 import java.util.List;
@@ -10,7 +10,7 @@ import java.util.TreeSet;
  * ends. Each format reads its own (ElfLayout, PeLayout, MachOLayout); reads past the
  * end give 0, so a layout never fails.
  */
-final class Layout {
+public final class Layout {
   /** One field of the file. */
   static final class Field {
     final int offset;
@@ -36,7 +36,7 @@ final class Layout {
   }
 
   /** The layout of `bytes`, by the format its first bytes name. */
-  static Layout of(byte[] bytes) {
+  public static Layout of(byte[] bytes) {
     Layout layout = new Layout(bytes);
     long magic = layout.u32be(0);
     if (magic == 0x7F454C46L) {

@@ -1,4 +1,4 @@
-package quor.hostile;
+package quor.testing.mutation;
 
 /**
  * The DOS, COFF and optional headers, the data directories, the section table, and

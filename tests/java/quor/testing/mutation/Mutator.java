@@ -1,4 +1,4 @@
-package quor.hostile;
+package quor.testing.mutation;
 
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -10,16 +10,16 @@ import java.util.Random;
  * at a structure boundary, bits flipped, boundary words written into fields, or a few
  * of these at once.
  */
-final class Mutator {
+public final class Mutator {
   /** The words at the edges of the signed and unsigned 32-bit ranges. */
   private static final long[] WORDS = {0, 1, 0x7FFFFFFFL, 0x80000000L, 0xFFFFFFFFL};
   /** The same edges for 16-bit fields. */
   private static final long[] HALVES = {0, 1, 0x7FFF, 0x8000, 0xFFFF};
 
   /** One mutant: its bytes and what was done, to say which one failed. */
-  static final class Mutant {
-    final byte[] bytes;
-    final String what;
+  public static final class Mutant {
+    public final byte[] bytes;
+    public final String what;
 
     Mutant(byte[] bytes, String what) {
       this.bytes = bytes;
@@ -29,7 +29,7 @@ final class Mutator {
 
   private Mutator() {}
 
-  static Mutant mutate(Layout layout, long seed, long index) {
+  public static Mutant mutate(Layout layout, long seed, long index) {
     Random random = new Random(seed * 0x9E3779B97F4A7C15L + index);
     byte[] bytes = layout.bytes.clone();
     List<String> what = new ArrayList<>();

@@ -1,4 +1,4 @@
-package quor.hostile;
+package quor.testing.mutation;
 
 /** The ELF header, program and section headers, and the tables the sections hold. */
 final class ElfLayout {

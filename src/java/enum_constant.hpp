@@ -2,7 +2,7 @@
 // QUOR enumeration values to Java enum constants, by name: the constant that the
 // Java enum's valueOf finds for the name QUOR's to_string gives the value. So the
 // Java enum needs a constant for every name to_string can produce (UNKNOWN
-// included), in any order. The opposite direction, by ordinal, is java/enum.hpp.
+// included), in any order. The opposite direction, by ordinal, is enum.hpp.
 //
 // The constants are looked up once per value and kept as global references in a
 // fixed number of slots, so the cache stays small whatever a file holds.
@@ -15,7 +15,6 @@
 #include <mutex>
 #include <type_traits>
 
-#include "accessors.hpp"
 #include "java/string.hpp"
 #include "jni/class.hpp"
 #include "jni/class_ref.hpp"
@@ -24,7 +23,7 @@
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
 
-namespace quor_jni {
+namespace java::lang {
 
 namespace detail {
 /// The Java class kName, by name alone.
@@ -36,7 +35,7 @@ struct NamedClass {
 
 /// The Java enum class kName (slash-separated) that stands for the QUOR enum E.
 template <class E, jni::metaprogramming::StringLiteral kName>
-struct JNIEnum {
+struct EnumConstant {
   using value_type = E;
   /// "(Ljava/lang/String;)L<kName>;", the signature of valueOf.
   static constexpr auto kValueOfSignature =
@@ -89,7 +88,7 @@ struct JNIEnum {
     jclass cls = jni::ClassRef<kClass>();
     jmethodID value_of = cls ? jni::StaticMethodId<kClass, "valueOf">() : nullptr;
     if (value_of == nullptr) return nullptr;
-    jni::LocalRef<jstring> text(java::lang::to_java_string(env, name));
+    jni::LocalRef<jstring> text(to_java_string(env, name));
     if (!text) return nullptr;
     jobject constant = env->CallStaticObjectMethod(cls, value_of, text.get());
     if (constant != nullptr && !env->ExceptionCheck()) keep(env, key, constant);
@@ -111,12 +110,4 @@ struct JNIEnum {
   }
 };
 
-/// getter<Handle, &Q::kind, SomeJNIEnum>: the constant of the value's name.
-template <class E, jni::metaprogramming::StringLiteral kName>
-struct java_result<JNIEnum<E, kName>> {
-  using type = jobject;
-  static jobject absent() { return nullptr; }
-  static jobject from(JNIEnv* env, E value) { return JNIEnum<E, kName>::from(env, value); }
-};
-
-}  // namespace quor_jni
+}  // namespace java::lang

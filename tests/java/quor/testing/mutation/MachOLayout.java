@@ -1,4 +1,4 @@
-package quor.hostile;
+package quor.testing.mutation;
 
 /**
  * The Mach-O header and load commands (segments with their section headers), and the
