@@ -88,7 +88,8 @@ int fuzz_one(const uint8_t* data, size_t size) {
   std::vector<std::unique_ptr<Type>> types;
   std::vector<std::unique_ptr<Function>> functions;
   std::vector<std::unique_ptr<Variable>> variables;
-  std::vector<std::shared_ptr<void>> parts;  // values, members, parameters, blocks, labels
+  std::vector<std::shared_ptr<void>> parts;  // values, members, parameters, labels
+  std::vector<std::unique_ptr<Function::LexicalBlock>> blocks;
   types.push_back(other_unit->create_void_type());
   units.push_back(editor->create_compilation_unit());
   // Held by the fuzzer, so everything built can be encoded whichever handles go.
@@ -98,7 +99,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
     CompilationUnit* unit = pick(units, in);
     Type* type = pick(types, in);
     Function* function = pick(functions, in);
-    switch (in.byte() % 24) {
+    switch (in.byte() % 25) {
       case 0:
         if (editor) units.push_back(editor->create_compilation_unit());
         break;
@@ -142,7 +143,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
         if (unit && type) types.push_back(unit->create_array(in.name(), *type, in.u64()));
         break;
       case 12:
-        if (type) types.push_back(type->pointer_to());
+        if (type) types.push_back(in.byte() & 1 ? type->const_of() : type->pointer_to());
         break;
       case 13:
         // The kind-specific calls, on whatever kind the type really is.
@@ -174,8 +175,10 @@ int fuzz_one(const uint8_t* data, size_t size) {
         break;
       case 17:
         if (function && type) {
-          function->set_external().set_return_type(*type);
-          parts.push_back(function->add_parameter(in.name(), *type));
+          function->set_external().set_return_type(*type).set_prototyped();
+          auto parameter = function->add_parameter(in.name(), *type);
+          if (parameter && (in.byte() & 1)) parameter->set_stack_offset(in.u64());
+          parts.push_back(std::move(parameter));
         }
         break;
       case 18:
@@ -186,7 +189,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
         break;
       case 19:
         if (function) {
-          parts.push_back(function->add_lexical_block(in.u64(), in.u64()));
+          blocks.push_back(function->add_lexical_block(in.u64(), in.u64()));
           parts.push_back(function->add_label(in.u64(), in.name()));
         }
         break;
@@ -210,7 +213,21 @@ int fuzz_one(const uint8_t* data, size_t size) {
         else
           editor.reset();
         break;
-      default: parts.clear(); break;
+      case 23:
+        // Scopes in scopes, each with variables of its own.
+        if (Function::LexicalBlock* block = pick(blocks, in)) {
+          if (in.byte() & 1) {
+            blocks.push_back(block->add_lexical_block(in.u64(), in.u64()));
+          } else {
+            variables.push_back(block->create_stack_variable(in.name()));
+            if (variables.back()) variables.back()->set_stack_offset(in.u64());
+          }
+        }
+        break;
+      default:
+        parts.clear();
+        if (in.byte() & 1) blocks.clear();
+        break;
     }
   }
   // Encode in memory (the file write itself has its own tests).

@@ -110,7 +110,13 @@ Function::Parameter& Function::Parameter::set_stack_offset(uint64_t offset) {
   const detail::ModelLock lock(model_);
   if (parameter_ == nullptr) return *this;
   detail::guarded("set_stack_offset", [&] {
-    node_->extra().parameter_locations.push_back({parameter_, static_cast<int64_t>(offset)});
+    auto& locations = node_->extra().parameter_locations;
+    const auto value = static_cast<int64_t>(offset);
+    if (!locations.empty() && locations.back().parameter == parameter_) {
+      locations.back().offset = value;  // given again at once: no second entry
+    } else {
+      locations.push_back({parameter_, value});
+    }
   });
   return *this;
 }

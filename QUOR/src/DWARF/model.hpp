@@ -15,7 +15,8 @@
 
 #include "DWARF/model_lock.hpp"
 #include "DWARF/name.hpp"
-#include "DWARF/node_pool.hpp"
+#include "DWARF/node_list.hpp"
+#include "QUOR/stable_list.hpp"
 
 namespace QUOR::dwarf::detail {
 
@@ -126,19 +127,11 @@ struct ParameterLocation {
 /// What few functions have, kept apart so that a function's node stays small.
 struct FunctionExtras {
   std::vector<Range> ranges;
-  std::deque<BlockNode> block_nodes;  // every block of the function, never moved
-  NodeList<BlockNode> blocks;         // those directly in the function, in order
+  stable_list<BlockNode> block_nodes;  // every block of the function
+  NodeList<BlockNode> blocks;          // those directly in the function, in order
   std::vector<LabelNode> labels;
-  std::vector<ParameterLocation> parameter_locations;  // the last one given wins
+  std::vector<ParameterLocation> parameter_locations;  // in the order given: the last wins
   bool has_block_locals = false;                       // some block has a stack variable
-
-  /// The offset given to `parameter`, if any.
-  const int64_t* location_of(const ParameterNode& parameter) const {
-    for (auto it = parameter_locations.rbegin(); it != parameter_locations.rend(); ++it) {
-      if (it->parameter == &parameter) return &it->offset;
-    }
-    return nullptr;
-  }
 };
 
 struct FunctionNode {
@@ -172,11 +165,11 @@ struct Entry {
 struct UnitNode {
   std::string producer;
   std::string name;
-  NodePool<TypeNode> types;
-  NodePool<FunctionNode> functions;
-  NodePool<VariableNode> globals;
-  NodePool<VariableNode> locals;  // of every function
-  NodePool<ParameterNode> parameters;
+  stable_list<TypeNode> types;
+  stable_list<FunctionNode> functions;
+  stable_list<VariableNode> globals;
+  stable_list<VariableNode> locals;  // of every function
+  stable_list<ParameterNode> parameters;
   std::vector<Entry> entries;
   uint64_t offset = 0;  // filled while writing
   // The bytes .debug_str takes for the names of the unit's nodes at most (names

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "DWARF/constants.hpp"
@@ -23,6 +24,34 @@ bool needs_frame_base(const FunctionNode& function) {
   const FunctionExtras* extras = function.extras.get();
   return extras != nullptr && (!extras->parameter_locations.empty() || extras->has_block_locals);
 }
+
+/// The offset each located parameter of a function was given last.
+class ParameterOffsets {
+ public:
+  explicit ParameterOffsets(const FunctionExtras* extras) {
+    if (extras == nullptr) return;
+    list_ = &extras->parameter_locations;
+    if (list_->size() > kLinear) {  // many: one map for the function, not a search each
+      for (const ParameterLocation& l : *list_) map_[l.parameter] = l.offset;
+    }
+  }
+  const int64_t* find(const ParameterNode& parameter) const {
+    if (list_ == nullptr) return nullptr;
+    if (list_->size() > kLinear) {
+      auto it = map_.find(&parameter);
+      return it == map_.end() ? nullptr : &it->second;
+    }
+    for (auto it = list_->rbegin(); it != list_->rend(); ++it) {
+      if (it->parameter == &parameter) return &it->offset;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr size_t kLinear = 16;
+  const std::vector<ParameterLocation>* list_ = nullptr;
+  std::unordered_map<const ParameterNode*, int64_t> map_;
+};
 
 }  // namespace
 
@@ -67,11 +96,12 @@ void EntryWriter::write_function(const FunctionNode& function) {
   info_.end(die);
   if (!children) return;
 
+  const ParameterOffsets offsets(extras);
   for (const ParameterNode& parameter : function.parameters) {
     auto child = info_.begin<TAG_formal_parameter>(false);
     child.name(parameter.name.view());
     child.type(parameter.type);
-    if (const int64_t* offset = extras ? extras->location_of(parameter) : nullptr) {
+    if (const int64_t* offset = offsets.find(parameter)) {
       child.expression<AT_location>([&](Cursor& ops) {
         ops.u8(OP_fbreg);
         ops.sleb(*offset);

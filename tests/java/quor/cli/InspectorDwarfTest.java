@@ -291,6 +291,9 @@ class InspectorDwarfTest {
     String out = dir.resolve("fat.dwarf").toString();
     InspectorTest.Run first = InspectorTest.run("dwarf", fat, symbols.toString(), out);
     assertEquals(0, first.status(), first.err());
+    // No gdb or lldb command here: the file is for readers of DWARF by address.
+    assertTrue(first.out().contains(fat + " is a Mach-O file: "), first.out());
+    assertFalse(first.out().contains("debug with:"), first.out());
     String line = first.out().lines().findFirst().orElse("");
     assertTrue(line.matches("slice: (arm64|x86_64), 1 of 2"), first.out());
     String taken = line.substring("slice: ".length(), line.indexOf(','));

@@ -61,6 +61,7 @@ final class DwarfCommand {
       SymbolMap.Counts counts = new SymbolMap.Counts();
       List<String> lines = SymbolMap.read(Paths.get(symbols), counts);
       DebuggerCommands.Target debugger;
+      boolean elf;
       try (DwarfTarget target = DwarfTarget.open(binaryPath, arch);
            Editor editor = forBinary(target.binary(), binaryPath)) {
         if (target.slice() != null) {
@@ -77,6 +78,7 @@ final class DwarfCommand {
         }
         debugger = new DebuggerCommands.Target(binaryPath, output,
             target.binary().getImageBase() == 0, hasBuildId, debugDir);
+        elf = target.binary() instanceof quor.elf.Binary;
         try (CompilationUnit unit = editor.createCompilationUnit()) {
           unit.setProducer("quor dwarf");
           add(unit, lines, counts, err);
@@ -99,7 +101,13 @@ final class DwarfCommand {
       out.println("skipped ending past 2^64: " + counts.wrapping);
       out.println("lines not in UTF-8 (read with U+FFFD): " + counts.badUtf8);
       out.println("written to " + output);
-      DebuggerCommands.lines(debugger).forEach(out::println);
+      if (elf) {
+        DebuggerCommands.lines(debugger).forEach(out::println);
+      } else {
+        out.println("note: " + binaryPath + " is a Mach-O file: " + output + " holds its DWARF in"
+            + " an ELF file, for llvm-dwarfdump and tools that read DWARF by address; lldb on"
+            + " macOS wants a dSYM bundle");
+      }
       return 0;
     } catch (InputError e) {
       err.println("quor: " + e.getMessage());
