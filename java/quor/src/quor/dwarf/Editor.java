@@ -32,7 +32,7 @@ public final class Editor implements AutoCloseable {
 
   private Editor(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /**

@@ -54,9 +54,13 @@ public final class Binary extends quor.generic.Binary {
       implements java.util.Iterator<Relocation>, AutoCloseable {
     private long impl;
 
+    /** What holds the list walked, set by the bridge: reachable while the iterator is. */
+    @SuppressWarnings("unused")
+    private Object owner;
+
     private RelocationsIterator(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     @Override

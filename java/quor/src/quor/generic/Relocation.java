@@ -23,7 +23,7 @@ public abstract class Relocation implements AutoCloseable {
    */
   protected Relocation(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** Address of the patched field (unsigned). */

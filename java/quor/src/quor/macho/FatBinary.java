@@ -19,7 +19,7 @@ public final class FatBinary implements AutoCloseable, Iterable<Binary> {
 
   private FatBinary(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** Parses the thin or fat Mach-O file at {@code path}; null when it is not one. */
@@ -62,9 +62,13 @@ public final class FatBinary implements AutoCloseable, Iterable<Binary> {
   public static final class Iterator implements java.util.Iterator<Binary>, AutoCloseable {
     private long impl;
 
+    /** What holds the list walked, set by the bridge: reachable while the iterator is. */
+    @SuppressWarnings("unused")
+    private Object owner;
+
     private Iterator(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     @Override

@@ -19,7 +19,7 @@ public final class Header implements AutoCloseable {
 
   private Header(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /**

@@ -23,7 +23,7 @@ public abstract class CHPEMetadata implements AutoCloseable {
    */
   protected CHPEMetadata(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** The metadata's version, its 32 bits unchanged. */

@@ -18,7 +18,7 @@ public final class CodeIntegrity implements AutoCloseable {
 
   private CodeIntegrity(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** Flags (16 bits). */

@@ -14,7 +14,7 @@ public final class DataDirectory implements AutoCloseable {
 
   private DataDirectory(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** The table's RVA, its 32 bits unchanged (from 2^31 up it reads negative). */

@@ -24,7 +24,7 @@ public abstract class ExceptionInfo implements AutoCloseable {
    */
   protected ExceptionInfo(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** The RVA of the function the entry describes, its 32 bits unchanged. */

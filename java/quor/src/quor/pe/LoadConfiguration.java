@@ -26,7 +26,7 @@ public final class LoadConfiguration implements AutoCloseable {
 
   private LoadConfiguration(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** Size (32 bits). */

@@ -16,7 +16,7 @@ public final class CompilationUnit implements AutoCloseable {
 
   private CompilationUnit(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** The unit's DW_AT_producer ("QUOR" until set). */

@@ -16,7 +16,7 @@ public final class EnumType extends Type {
 
     private Value(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     /**

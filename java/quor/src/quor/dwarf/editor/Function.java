@@ -18,7 +18,7 @@ public final class Function implements AutoCloseable {
 
   private Function(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** One address range [start, end) for {@link #setRanges}, read by the bridge. */
@@ -51,7 +51,7 @@ public final class Function implements AutoCloseable {
 
     private Parameter(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     /**
@@ -100,7 +100,7 @@ public final class Function implements AutoCloseable {
 
     private LexicalBlock(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     /**
@@ -142,7 +142,7 @@ public final class Function implements AutoCloseable {
 
     private Label(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     /**

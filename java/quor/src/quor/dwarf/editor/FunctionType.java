@@ -16,7 +16,7 @@ public final class FunctionType extends Type {
 
     private Parameter(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     /**

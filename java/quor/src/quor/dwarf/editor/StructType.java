@@ -28,7 +28,7 @@ public final class StructType extends Type {
 
     private Member(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
   }
 

@@ -15,7 +15,7 @@ public class Type implements AutoCloseable {
 
   Type(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** A new pointer type to this type (each call makes one); null once destroyed. */

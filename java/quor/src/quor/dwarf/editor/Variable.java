@@ -14,7 +14,7 @@ public final class Variable implements AutoCloseable {
 
   private Variable(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** Located at {@code address} (unsigned). */
