@@ -21,6 +21,7 @@
 #include "elf/Utils.hpp"
 #include "generic/Binary.hpp"
 #include "generic/Relocation.hpp"
+#include "internal/Checked.hpp"
 #include "macho/Binary.hpp"
 #include "macho/FatBinary.hpp"
 #include "macho/Header.hpp"
@@ -98,7 +99,8 @@ using RegisteredClasses = ClassList<
 using OwnClasses = ClassList<
     internal::Cleanup,
     dwarf::BuildIdNatives,
-    dwarf::editor::FidelityNatives>;
+    dwarf::editor::FidelityNatives,
+    internal::Checked>;
 // clang-format on
 
 }  // namespace quor_jni

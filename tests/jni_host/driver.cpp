@@ -162,7 +162,9 @@ bool is_static_native(const Row& row) {
   const bool utils = cls.size() >= 6 && cls.compare(cls.size() - 6, 6, "/Utils") == 0;
   // Classes of static natives that act on the object they take.
   const bool natives = cls.size() >= 7 && cls.compare(cls.size() - 7, 7, "Natives") == 0;
-  return utils || natives || cls == "quor/internal/Cleanup" || row.name == "parse" ||
+  // The bridge's own classes (quor.internal.Cleanup, Checked) have static natives only.
+  const bool internal = cls.rfind("quor/internal/", 0) == 0;
+  return utils || natives || internal || row.name == "parse" ||
          (cls == "quor/dwarf/Editor" && row.name == "forBinary");
 }
 

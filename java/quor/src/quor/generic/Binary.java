@@ -42,6 +42,10 @@ public abstract class Binary implements AutoCloseable {
   @SuppressWarnings("unused")
   private Object owner;
 
+  /**
+   * The constructor of the format classes (quor.elf.Binary, ...), which only the bridge calls, over
+   * the native handle {@code impl}: the classes are not for extending outside this API.
+   */
   protected Binary(long impl) {
     this.impl = impl;
     quor.internal.Cleanup.track(this, impl);
@@ -57,7 +61,20 @@ public abstract class Binary implements AutoCloseable {
    */
   public native OptionalLong offsetToVirtualAddress(long offset, long slide);
 
+  /**
+   * Frees the native binary at once, with everything borrowed from it (its relocations, headers,
+   * the images of a fat file). Later calls do nothing, and every method then answers its default.
+   */
   public native void destroy();
+
+  /** What a user reads of it, as {@code quor.elf.Binary[image base 0x400000]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[image base 0x%x]", getClass().getName(), getImageBase());
+  }
 
   @Override
   public void close() {

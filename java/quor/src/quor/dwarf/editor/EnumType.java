@@ -19,6 +19,10 @@ public final class EnumType extends Type {
       quor.internal.Cleanup.track(this, impl);
     }
 
+    /**
+     * Frees this object's handle, at once; the value stays in its enumeration and is still written.
+     * Later calls do nothing.
+     */
     public native void destroy();
 
     @Override

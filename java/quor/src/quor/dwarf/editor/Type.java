@@ -30,6 +30,10 @@ public class Type implements AutoCloseable {
     return FidelityNatives.constOf(this);
   }
 
+  /**
+   * Frees this object's handle, at once; the type stays in its compilation unit and is still
+   * written. Later calls do nothing.
+   */
   public native void destroy();
 
   @Override
