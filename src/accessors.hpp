@@ -179,14 +179,18 @@ struct Owned {
   using java_type = W;
 };
 
+// The results above that a native lends memory of its receiver to take, beside the
+// value, the Lender that what they make keeps reachable.
+
 template <class W>
 struct java_result<OptionalOf<W>> {
   using type = jobject;
   static jobject absent() { return java::util::OptionalClass::empty(); }
   template <class T>
-  static jobject from(T&& value) {
+  static jobject from(T&& value, const Lender& lender) {
     auto* object = detail::address_of(value);
-    return java::util::Optional<W, std::remove_pointer_t<decltype(object)>>::of_borrowed(object);
+    return java::util::Optional<W, std::remove_pointer_t<decltype(object)>>::of_borrowed(object,
+                                                                                      lender);
   }
 };
 
@@ -195,9 +199,9 @@ struct java_result<Borrowed<W>> {
   using type = jobject;
   static jobject absent() { return nullptr; }
   template <class T>
-  static jobject from(T&& value) {
+  static jobject from(T&& value, const Lender& lender) {
     auto* object = detail::address_of(value);
-    return object ? wrap_borrowed<W>(*object) : nullptr;
+    return object ? wrap_borrowed<W>(*object, lender) : nullptr;
   }
 };
 
@@ -217,8 +221,9 @@ template <class IteratorWrapper, class Range, class ElementWrapper,
 struct java_result<Iterator<IteratorWrapper, Range, ElementWrapper, kField>> {
   using type = jobject;
   static jobject absent() { return nullptr; }
-  static jobject from(Range range) {
-    return Iterator<IteratorWrapper, Range, ElementWrapper, kField>::create(std::move(range));
+  static jobject from(Range range, const Lender& lender) {
+    return Iterator<IteratorWrapper, Range, ElementWrapper, kField>::create(std::move(range),
+                                                                          lender);
   }
 };
 
@@ -294,11 +299,14 @@ auto with_arguments(JNIEnv* env, std::tuple<P...>*, F&& f, Absent&& absent,
   return std::apply([&](auto&... a) { return f(*a...); }, converted);
 }
 
-/// Result::from(value), or Result::from(env, value) for a result made through the
-/// calling thread's environment.
-template <class Result, class T>
-typename Result::type to_result(JNIEnv* env, T&& value) {
-  if constexpr (requires { Result::from(env, std::forward<T>(value)); })
+/// Result::from(value), Result::from(value, lender) for a result that borrows from
+/// `self` (of Handle's family), or Result::from(env, value) for a result made
+/// through the calling thread's environment.
+template <class Result, class Handle, class T>
+typename Result::type to_result(JNIEnv* env, jobject self, T&& value) {
+  if constexpr (requires { Result::from(std::forward<T>(value), Lender()); })
+    return Result::from(std::forward<T>(value), Handle::lender(env, self));
+  else if constexpr (requires { Result::from(env, std::forward<T>(value)); })
     return Result::from(env, std::forward<T>(value));
   else
     return Result::from(std::forward<T>(value));
@@ -315,8 +323,9 @@ struct Query<Handle, kMethod, J, std::tuple<P...>> {
     if (object == nullptr) return Result::absent();
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
-        [object, env](auto&... a) ->
-        typename Result::type { return to_result<Result>(env, ((*object).*kMethod)(a...)); },
+        [object, env, self](auto&... a) -> typename Result::type {
+          return to_result<Result, Handle>(env, self, ((*object).*kMethod)(a...));
+        },
         [] { return Result::absent(); }, args...);
   }
 };

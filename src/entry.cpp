@@ -5,6 +5,7 @@
 
 #include "jni/jni.hpp"
 #include "logging/log.hpp"
+#include "platform/stay_loaded.hpp"
 #include "registered_classes.hpp"
 #include "registration.hpp"
 #include "sink/setup.hpp"
@@ -48,14 +49,16 @@ jint on_load(JavaVM* vm) {
   }
 
   jni::ThreadGuard guard;
+  // Never unloaded, also when it refuses to load: what it arranged to run at thread or
+  // process exit must find its code there.
+  platform::stay_loaded();
   remember_class_loader(env);
   if (!RegisteredClasses::register_all(env)) {
-    // The JVM unloads a library that refuses to load: leave nothing behind that
-    // points into it.
     unregister_all(env);
     logging::uninstall();
     return JNI_ERR;
   }
+  OwnClasses::register_present(env);
   return JNI_VERSION_1_6;
 }
 

@@ -1,21 +1,35 @@
 #pragma once
-// Native handles: what a Java object's `long impl` points at.
+// Native handles: what a Java object's `long impl` points at, and who frees what.
 //
-// Three ownership models, one per holder kind:
-//   canbe_unique<T>     owned (flag 1: the handle deletes T) or borrowed (T belongs
-//                       to another QUOR object and lives only while that owner does);
-//   std::unique_ptr<T>  always owned;
-//   T*                  always borrowed.
-// An owned object's handle is allocated, with the header that tracks it
-// (tracked_handle.hpp), when native code creates the Java object. destroy() releases
-// what it owns, frees it and clears `impl`; for an object never destroyed the cleaner
-// thread does, once the object is unreachable: exactly once.
+// Owned objects. What a parser or a factory returns is owned by the Java object made
+// for it: its `impl` is the address of a handle (a canbe_unique<T> with its flag set,
+// or a std::unique_ptr<T>), allocated with a header in front of it
+// (cleanup/tracked_handle.hpp). destroy() clears `impl` and frees the handle and the
+// library object.
 //
-// A borrowed object has no handle: its `impl` is the address of the library object
-// with the low bit set (borrowed_impl), and its Java `owner` field holds the object it
-// was reached through, which so stays reachable while the borrower is. Nothing native
-// is allocated for it, so a borrower never destroyed leaves nothing behind and needs
-// no tracker: a walk over thousands of entries makes only Java objects.
+// Borrowed objects. What is reached through another library object (a relocation of
+// a binary, a load configuration, a header, the binaries of a fat file, ...) lives in
+// that owner's memory. Its Java object has no handle: `impl` is the library object's
+// address with the low bit set (borrowed_impl; handles are 16-byte aligned). Nothing
+// native is allocated for it, so a borrower never destroyed leaves nothing behind;
+// its destroy() only clears `impl`.
+//
+// Iterators own their position (a handle over a copy of QUOR's range iterator) and
+// borrow the list they walk, like any borrower.
+//
+// Lenders. Where our Java side has them, a borrower's and an iterator's `owner` field
+// (owner_field.hpp) holds the object it was reached through, and is never cleared:
+// so each keeps reachable, through every chain, the owned object whose library
+// object holds its memory (an element, its iterator and so its binary; a code
+// integrity record, its load configuration and so its PE binary). And where our
+// Java side has its safety net (quor.internal.Cleanup), an owned object's handle is
+// followed by a tracker: a handle never destroyed is freed once its Java object is
+// unreachable, and a handle whose library object was lent is freed then too, not at
+// its destroy(). So no sequence of calls reads freed memory: a borrower used after its
+// owner's destroy() reads what it read before, and any object used after its own
+// destroy() answers its default (0, false, null, an empty optional, an iterator at its
+// end), with one warning per class. A Java side with neither has the plain model:
+// release is explicit, nothing keeps an owner alive, and destroy() frees at once.
 //
 // JNI<Wrapper, Holder, "impl"> reads, creates and destroys the handles of a family
 // of Java classes that share one `impl` field, declared by Wrapper's Java class:
@@ -28,12 +42,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "cleanup/tracked_handle.hpp"
+#include "destroyed_use.hpp"
 #include "jni/class.hpp"
 #include "jni/class_ref.hpp"
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
 #include "logging/log.hpp"
-#include "tracked_handle.hpp"
+#include "owner_field.hpp"
 
 namespace quor_jni {
 
@@ -51,9 +67,6 @@ jlong borrowed_impl(T* object) {
   return static_cast<jlong>(reinterpret_cast<uintptr_t>(object) | 1);
 }
 
-/// The field of a Java class whose objects may borrow: what each was reached through.
-inline constexpr jni::Field kOwnerField{"owner", "Ljava/lang/Object;"};
-
 /// Whether `impl` is that of a borrowed object (no handle behind it).
 inline bool is_borrowed_impl(jlong impl) { return (impl & 1) != 0; }
 
@@ -61,6 +74,29 @@ inline bool is_borrowed_impl(jlong impl) { return (impl & 1) != 0; }
 template <class T>
 T* borrowed_object(jlong impl) {
   return reinterpret_cast<T*>(static_cast<uintptr_t>(impl) & ~uintptr_t{1});
+}
+
+/// The Java object a native lends memory of: what each borrower it makes keeps
+/// reachable through its `owner` field (see Lenders above). That is the native's
+/// receiver: an owning object, or a borrower or an iterator whose own `owner` leads
+/// on to one (an `owner` is never cleared). Null where the Java side keeps no owners.
+class Lender {
+ public:
+  /// No owner to keep.
+  Lender() = default;
+  explicit Lender(jobject owner) : owner_(owner) {}
+  jobject get() const { return owner_; }
+
+ private:
+  jobject owner_ = nullptr;
+};
+
+/// Makes `lender` what `object` (of kClass, which declares `owner`) keeps reachable.
+template <const auto& kClass>
+void keep_owner(JNIEnv* env, jobject object, const Lender& lender) {
+  if (lender.get() == nullptr) return;
+  jfieldID field = owner_field<kClass>(env);
+  if (field != nullptr) env->SetObjectField(object, field, lender.get());
 }
 
 template <class Holder>
@@ -124,40 +160,38 @@ struct holder_traits<T*> {
 
 /// A new object of kClass through its constructor "(J)V" with `handle` (one of
 /// cleanup::new_handle, or null), or null with the JVM's exception pending. Its
-/// constructor claims the handle with its tracker (tracked_handle.hpp); a `borrowed`
-/// one keeps the current receiver, its owner, reachable. On null the handle is freed.
+/// constructor may claim the handle for its tracker; on null the handle is freed.
 template <const auto& kClass>
-jobject new_object_with_handle(void* handle, bool borrowed) {
+jobject new_object_with_handle(void* handle) {
   jclass cls = jni::ClassRef<kClass>();
   jmethodID init = cls ? jni::ConstructorId<kClass>() : nullptr;
   jobject result = nullptr;
   if (init != nullptr) {
-    cleanup::track(handle, kClass.name, borrowed ? cleanup::current_receiver() : nullptr);
+    cleanup::offer(handle, kClass.name);
     result = jni::JniEnv::GetEnv()->NewObject(
         cls, init, static_cast<jlong>(reinterpret_cast<uintptr_t>(handle)));
   }
-  cleanup::settle(handle, result != nullptr);
+  cleanup::end_offer(handle, result != nullptr);
   return result;
 }
 
 /// A new object of kClass over no handle (a record the Java object holds itself).
 template <const auto& kClass>
 jobject new_object_without_handle() {
-  return new_object_with_handle<kClass>(nullptr, false);
+  return new_object_with_handle<kClass>(nullptr);
 }
 
 /// A new object of kClass through its constructor "(J)V" with the borrowed_impl
-/// `impl`, its `owner` field (declared by kOwnerClass) set to the current receiver;
-/// or null with the JVM's exception pending.
+/// `impl`, keeping `lender` reachable through its `owner` field (declared by
+/// kOwnerClass); or null with the JVM's exception pending.
 template <const auto& kClass, const auto& kOwnerClass>
-jobject new_borrowing_object(jlong impl) {
+jobject new_borrowing_object(jlong impl, const Lender& lender) {
   jclass cls = jni::ClassRef<kClass>();
   jmethodID init = cls ? jni::ConstructorId<kClass>() : nullptr;
-  jfieldID owner = init ? jni::FieldId<kOwnerClass, "owner">() : nullptr;
-  if (owner == nullptr) return nullptr;
+  if (init == nullptr) return nullptr;
   JNIEnv* env = jni::JniEnv::GetEnv();
   jobject result = env->NewObject(cls, init, impl);
-  if (result != nullptr) env->SetObjectField(result, owner, cleanup::current_receiver());
+  if (result != nullptr) keep_owner<kOwnerClass>(env, result, lender);
   return result;
 }
 
@@ -177,23 +211,16 @@ template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral 
   return reinterpret_cast<Holder*>(static_cast<uintptr_t>(read_impl<kClass, kField>(env, object)));
 }
 
-/// read_handle() through the environment the thread guard recorded.
-template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
-Holder* read_handle(jobject object) {
-  return read_handle<Holder, kClass, kField>(jni::JniEnv::GetEnv(), object);
-}
-
 namespace detail {
-/// Held by every destroy while it reads and clears `impl`: of several threads
-/// destroying one object at once, exactly one takes the handle, and only it frees
-/// it. One mutex for the process: destroy is rare, and one lock covers every class.
-inline std::mutex destroy_mutex;
+/// Held by destroy() while it reads and clears `impl`: of several threads destroying
+/// one object at once, exactly one takes the handle, and only it frees it. Striped by
+/// the handle's address, so that destroys of different objects seldom meet.
+std::mutex& destroy_lock(jlong impl);
 }  // namespace detail
 
-/// Logs "Destroying: <name>", takes the handle out of kField (leaving 0) and releases
-/// what it owns, outside the lock (tracked_handle.hpp); a borrowed object's `impl` is
-/// only cleared. Idempotent, also under concurrency. `env` is the calling thread's
-/// environment.
+/// Logs "Destroying: <name>", takes the handle out of kField (leaving 0) and frees it
+/// (cleanup::free_destroyed); a borrowed object's `impl` is only cleared. Idempotent,
+/// also under concurrency. `env` is the calling thread's environment.
 template <class Holder, const auto& kClass, jni::metaprogramming::StringLiteral kField>
 void destroy_handle(JNIEnv* env, jobject object) {
   logging::debug("Destroying: {}", kClass.name);
@@ -206,11 +233,13 @@ void destroy_handle(JNIEnv* env, jobject object) {
   // destroy it at once to agree on: clearing `impl` is all.
   if (is_borrowed_impl(impl)) return env->SetLongField(object, field, 0);
   {
-    std::lock_guard<std::mutex> lock(detail::destroy_mutex);
+    std::lock_guard<std::mutex> lock(detail::destroy_lock(impl));
     impl = env->GetLongField(object, field);
     env->SetLongField(object, field, 0);
   }
-  if (impl != 0) cleanup::destroyed(env, reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));
+  if (impl != 0) {
+    cleanup::free_destroyed(env, reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));
+  }
 }
 
 template <class Wrapper, class Holder, jni::metaprogramming::StringLiteral kField>
@@ -228,37 +257,56 @@ class JNI {
                                   : reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl));
   }
 
-  /// The QUOR object behind `object`, or null; `env` is the calling thread's
-  /// environment (a native's own argument), or it is found again.
-  static element_type* object(JNIEnv* env, jobject object) {
+  /// The QUOR object behind `object`, or null (a null or destroyed object: the latter
+  /// is reported once per family, see destroyed_use.hpp); `env` is the calling
+  /// thread's environment.
+  [[gnu::always_inline]] static element_type* object(JNIEnv* env, jobject object) {
     const jlong impl = read_impl<Wrapper::kClass, kField>(env, object);
+    if (impl == 0) [[unlikely]] {
+      if (object != nullptr) report_destroyed_use<Wrapper::kClass>(env);
+      return nullptr;
+    }
     if constexpr (traits::kBorrows) {
       if (is_borrowed_impl(impl)) return borrowed_object<element_type>(impl);
     }
     if constexpr (traits::kOwns) {
-      Holder* handle = reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl));
-      return handle ? traits::get(*handle) : nullptr;
+      return traits::get(*reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));
     } else {
-      return nullptr;  // null or destroyed
+      return nullptr;
     }
   }
   static element_type* object(jobject object) { return JNI::object(jni::JniEnv::GetEnv(), object); }
 
-  /// A new ResultWrapper object whose handle owns `source` (a std::unique_ptr), or
-  /// that borrows it (a reference: no handle, see borrowed_impl); null for an empty
-  /// pointer.
-  template <class ResultWrapper, class Arg>
-  static jobject create(Arg&& source) {
-    if constexpr (std::is_lvalue_reference_v<Arg>) {
-      static_assert(traits::kBorrows, "this family's objects only own");
-      element_type* object = &source;  // the base's address, which object() returns
-      return new_borrowing_object<ResultWrapper::kClass, Wrapper::kClass>(borrowed_impl(object));
-    } else {
-      static_assert(traits::kOwns, "this family's objects only borrow");
-      Holder* handle = traits::make(std::move(source));
-      if (handle == nullptr) return nullptr;
-      return new_object_with_handle<ResultWrapper::kClass>(handle, false);
+  /// What the borrowers made from `self` keep reachable: `self`, whose library object,
+  /// when it owns it, is marked lent. A borrowed `self` keeps what it borrows from
+  /// reachable already.
+  static Lender lender(JNIEnv* env, jobject self) {
+    const jlong impl = read_impl<Wrapper::kClass, kField>(env, self);
+    if (impl == 0) return Lender();
+    if constexpr (traits::kOwns) {
+      if (!is_borrowed_impl(impl)) cleanup::lend(reinterpret_cast<void*>(static_cast<uintptr_t>(impl)));
     }
+    return Lender(self);
+  }
+
+  /// A new ResultWrapper object whose handle owns `source` (a std::unique_ptr); null
+  /// for an empty pointer.
+  template <class ResultWrapper, class T>
+  static jobject create(std::unique_ptr<T>&& source) {
+    static_assert(traits::kOwns, "this family's objects only borrow");
+    Holder* handle = traits::make(std::move(source));
+    if (handle == nullptr) return nullptr;
+    return new_object_with_handle<ResultWrapper::kClass>(handle);
+  }
+
+  /// A new ResultWrapper object borrowing `source` (no handle, see borrowed_impl),
+  /// which keeps `lender` reachable.
+  template <class ResultWrapper, class T>
+  static jobject create(T& source, const Lender& lender) {
+    static_assert(traits::kBorrows, "this family's objects only own");
+    element_type* object = &source;  // the base's address, which object() returns
+    return new_borrowing_object<ResultWrapper::kClass, Wrapper::kClass>(borrowed_impl(object),
+                                                                         lender);
   }
 
   /// Releases what the object's handle owns and clears `impl`.
@@ -270,16 +318,17 @@ class JNI {
   static void jni_destroy(JNIEnv* env, jobject self) { destroy(env, self); }
 };
 
-/// A new Java object of W over a library object it borrows, through W::wrap(T&) when
-/// W chooses the Java class by the object's kind, else through W's handle family.
-/// The Java side only reads through it, so a const object is taken as well.
+/// A new Java object of W over a library object it borrows, keeping `lender`
+/// reachable, through W::wrap(T&, lender) when W chooses the Java class by the
+/// object's kind, else through W's handle family. The Java side only reads through
+/// it, so a const object is taken as well.
 template <class W, class T>
-jobject wrap_borrowed(T& object) {
+jobject wrap_borrowed(T& object, const Lender& lender) {
   auto& borrowed = const_cast<std::remove_const_t<T>&>(object);
-  if constexpr (requires { W::wrap(borrowed); })
-    return W::wrap(borrowed);
+  if constexpr (requires { W::wrap(borrowed, lender); })
+    return W::wrap(borrowed, lender);
   else
-    return W::Handle::template create<W>(borrowed);
+    return W::Handle::template create<W>(borrowed, lender);
 }
 
 }  // namespace quor_jni

@@ -30,7 +30,6 @@
 #include "jni/string_literal.hpp"
 #include "jni/thread_guard.hpp"
 #include "logging/log.hpp"
-#include "tracked_handle.hpp"
 
 namespace quor_jni {
 
@@ -58,8 +57,6 @@ template <class R, class Self, class... Args, R (*kFunction)(JNIEnv*, Self, Args
 struct NativeEntry<kFunction> {
   using Result = R;
   using Receiver = Self;
-  /// An instance native returning an object may make one that borrows from its receiver.
-  static constexpr bool kMakesObjects = std::is_same_v<R, jobject> && std::is_same_v<Self, jobject>;
   static constexpr bool matches(std::string_view sig) {
     return jni::signature_matches<R, Args...>(sig);
   }
@@ -69,12 +66,7 @@ struct NativeEntry<kFunction> {
   static R JNICALL call(JNIEnv* env, Self self, Args... args) noexcept {
     jni::ThreadGuard guard(env);
     try {
-      if constexpr (kMakesObjects) {
-        cleanup::ReceiverScope receiver(self);  // the owner of what it borrows
-        return kFunction(env, self, args...);
-      } else {
-        return kFunction(env, self, args...);
-      }
+      return kFunction(env, self, args...);
     } catch (const std::exception& e) {
       failed(e.what());
     } catch (...) {

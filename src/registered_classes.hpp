@@ -1,7 +1,6 @@
 #pragma once
-// Every Java class with native methods, in the order JNI_OnLoad registers them, and
-// so the order of their "'<class>' registered" messages. A new class is one line here.
-#include "Cleanup.hpp"
+// Every Java class with native methods, in the order JNI_OnLoad registers them. A new
+// class is one line here.
 #include "Utils.hpp"
 #include "dwarf/BuildIdNatives.hpp"
 #include "dwarf/Editor.hpp"
@@ -22,6 +21,7 @@
 #include "elf/Utils.hpp"
 #include "generic/Binary.hpp"
 #include "generic/Relocation.hpp"
+#include "internal/Checked.hpp"
 #include "macho/Binary.hpp"
 #include "macho/FatBinary.hpp"
 #include "macho/Header.hpp"
@@ -39,33 +39,37 @@
 #include "pe/Utils.hpp"
 #include "pe/aarch64/PackedFunction.hpp"
 #include "pe/aarch64/UnpackedFunction.hpp"
+#include "internal/Cleanup.hpp"
 #include "registration.hpp"
 
 namespace quor_jni {
 
+// The classes of the bridge's contract with the Java side, in the order of their
+// RegisterNatives calls. Each logs "'<class>' registered" once registered, except
+// that a class written AnnouncedAfter<W, N> logs its message after the N classes that
+// follow it (the classes nested under it) logged theirs.
 // clang-format off
 using RegisteredClasses = ClassList<
-    Cleanup,
     Utils,
     dwarf::Editor,
     dwarf::editor::CompilationUnit,
+    AnnouncedAfter<dwarf::editor::Function, 3>,
     dwarf::editor::Function::Parameter,
     dwarf::editor::Function::LexicalBlock,
     dwarf::editor::Function::Label,
-    dwarf::editor::Function,
     dwarf::editor::Variable,
     dwarf::editor::Type,
     dwarf::editor::BaseType,
+    AnnouncedAfter<dwarf::editor::EnumType, 1>,
     dwarf::editor::EnumType::Value,
-    dwarf::editor::EnumType,
     dwarf::editor::FunctionType,
     dwarf::editor::FunctionType::Parameter,
     dwarf::editor::PointerType,
     dwarf::editor::StructType,
     dwarf::editor::TypeDef,
     dwarf::editor::ArrayType,
+    AnnouncedAfter<generic::Binary, 1>,
     generic::Relocation,
-    generic::Binary,
     elf::Binary,
     elf::Binary::RelocationsIterator,
     elf::Relocation,
@@ -88,9 +92,15 @@ using RegisteredClasses = ClassList<
     macho::Binary,
     macho::FatBinary,
     macho::FatBinary::Iterator,
-    macho::Utils,
+    macho::Utils>;
+
+// Classes of our own Java side beyond those: registered after them, without a
+// message, each only where the Java side has it.
+using OwnClasses = ClassList<
+    internal::Cleanup,
     dwarf::BuildIdNatives,
-    dwarf::editor::FidelityNatives>;
+    dwarf::editor::FidelityNatives,
+    internal::Checked>;
 // clang-format on
 
 }  // namespace quor_jni

@@ -58,9 +58,21 @@ bool register_table(JNIEnv* env, jclass cls, const char* name, const JNINativeMe
   return true;
 }
 
-}  // namespace detail
+void Announcements::registered(const char* name, size_t nested) {
+  if (nested > 0) {
+    waiting_.push_back({name, nested});
+    return;
+  }
+  logging::debug("'{}' registered", name);
+  // A class announced after its nested ones counts, once announced, as one of its
+  // own owner's.
+  while (!waiting_.empty() && --waiting_.back().left == 0) {
+    logging::debug("'{}' registered", waiting_.back().name);
+    waiting_.pop_back();
+  }
+}
 
-void log_registered(const char* name) { logging::debug("'{}' registered", name); }
+}  // namespace detail
 
 void unregister_all(JNIEnv* env) {
   for (jclass cls : registered_classes()) env->UnregisterNatives(cls);

@@ -4,7 +4,7 @@
 // that holds its handle (JNI<W, ..., "impl"> reads it).
 //
 //   static constexpr auto kClass = jni::Class{"quor/macho/Header", kImplConstructor,
-//                                             kImplField, kOwnerField};
+//                                             kImplField};
 #include <jni.h>
 
 #include "jni/class.hpp"

@@ -71,12 +71,17 @@ void Editor::jni_write(JNIEnv* env, jobject self, jstring path) {
     }
     return;
   }
+  write(env, self, *native_path);
+}
+
+Editor::Written Editor::write(JNIEnv* env, jobject self, const std::string& path) {
   // The write holds its own share of the model: the editor, its units and every
   // object of them may be destroyed by other threads while it runs.
   std::unique_ptr<QUOR::dwarf::Editor> editor = share_of(env, self);
-  if (editor != nullptr && editor->write(*native_path)) {
-    logging::info("DWARF written to {}", *native_path);
-  }
+  if (editor == nullptr) return Written::kNoEditor;
+  if (!editor->write(path)) return Written::kFailed;
+  logging::info("DWARF written to {}", path);
+  return Written::kWritten;
 }
 
 void Editor::jni_destroy(JNIEnv* env, jobject self) {

@@ -2,6 +2,7 @@
 #include <jni.h>
 
 #include <memory>
+#include <string>
 
 #include "QUOR/DWARF/Editor.hpp"
 #include "accessors.hpp"
@@ -28,6 +29,13 @@ class Editor {
   /// write is logged by the library. A path holding U+0000 or an unpaired
   /// surrogate writes nothing.
   static void jni_write(JNIEnv* env, jobject self, jstring path);
+  /// What write() did.
+  enum class Written { kWritten, kFailed, kNoEditor };
+  /// Has the library write the DWARF of `self`'s editor to `path` through a share of
+  /// its model (another thread may destroy the editor meanwhile), and logs "DWARF
+  /// written to {}" once it is written: jni_write's work, and the checked write's
+  /// (internal/Checked.hpp).
+  static Written write(JNIEnv* env, jobject self, const std::string& path);
   /// Waits for a write of another thread to take its share of the model first.
   static void jni_destroy(JNIEnv* env, jobject self);
 

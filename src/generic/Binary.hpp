@@ -14,7 +14,7 @@ namespace quor_jni::generic {
 /// binary classes (ELF, PE, Mach-O), which are its Java subclasses.
 class Binary {
  public:
-  static constexpr auto kClass = jni::Class{"quor/generic/Binary", kImplField, kOwnerField};
+  static constexpr auto kClass = jni::Class{"quor/generic/Binary", kImplField};
   using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, "impl">;
 
   static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;

@@ -14,7 +14,7 @@ namespace quor_jni::generic {
 /// borrows the relocation from its binary.
 class Relocation {
  public:
-  static constexpr auto kClass = jni::Class{"quor/generic/Relocation", kImplField, kOwnerField};
+  static constexpr auto kClass = jni::Class{"quor/generic/Relocation", kImplField};
   using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, "impl">;
 
   static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;

@@ -71,11 +71,12 @@ struct Optional {
   static jobject of(jobject object) { return detail::call_of<OptionalClass::kClass>(object); }
   static jobject empty() { return OptionalClass::empty(); }
 
-  /// Optional.of(a new W over *value); Optional.empty() when value is null or no Java
-  /// class fits it; null when the JVM fails (its exception pending).
-  static jobject of_borrowed(T* value) {
+  /// Optional.of(a new W over *value, keeping `lender` reachable); Optional.empty()
+  /// when value is null or no Java class fits it; null when the JVM fails (its
+  /// exception pending).
+  static jobject of_borrowed(T* value, const quor_jni::Lender& lender) {
     if (value == nullptr) return empty();
-    jni::LocalRef<jobject> object(quor_jni::wrap_borrowed<W>(*value));
+    jni::LocalRef<jobject> object(quor_jni::wrap_borrowed<W>(*value, lender));
     if (!object) return jni::JniEnv::GetEnv()->ExceptionCheck() ? nullptr : empty();
     return of(object.get());
   }

@@ -15,7 +15,7 @@ namespace quor_jni::macho {
 class Header {
  public:
   static constexpr auto kClass =
-      jni::Class{"quor/macho/Header", kImplConstructor, kImplField, kOwnerField};
+      jni::Class{"quor/macho/Header", kImplConstructor, kImplField};
   using Handle = JNI<Header, QUOR::MachO::Header*, "impl">;
   using CpuType =
       java::lang::EnumConstant<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;

@@ -21,11 +21,12 @@ jobject Binary::jni_parse(JNIEnv* env, jclass, jstring path) {
   return Handle::create<Binary>(QUOR::PE::Parser::parse(*native_path, what_java_reads()));
 }
 
-jobject Binary::jni_get_load_configuration_dir(JNIEnv*, jobject self) {
+jobject Binary::jni_get_load_configuration_dir(JNIEnv* env, jobject self) {
   using Result = java_result<OptionalOf<DataDirectory>>;
-  const auto* binary = static_cast<const QUOR::PE::Binary*>(Handle::object(self));
+  const auto* binary = static_cast<const QUOR::PE::Binary*>(Handle::object(env, self));
   if (binary == nullptr) return Result::absent();
-  return Result::from(binary->data_directory(QUOR::PE::DataDirectory::TYPES::LOAD_CONFIG_TABLE));
+  return Result::from(binary->data_directory(QUOR::PE::DataDirectory::TYPES::LOAD_CONFIG_TABLE),
+                      Handle::lender(env, self));
 }
 
 }  // namespace quor_jni::pe

@@ -14,12 +14,12 @@ namespace quor_jni::pe {
 /// `impl` serves both forms, quor.pe.CHPEMetadataARM64 and quor.pe.CHPEMetadataX86.
 class CHPEMetadata {
  public:
-  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadata", kImplField, kOwnerField};
+  static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadata", kImplField};
   using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, "impl">;
 
   /// A new object of the Java class of the metadata's kind (x86 or ARM64), borrowing
   /// it; null for a kind no class fits.
-  static jobject wrap(QUOR::PE::CHPEMetadata& metadata);
+  static jobject wrap(QUOR::PE::CHPEMetadata& metadata, const Lender& lender);
 
   static constexpr auto jni_get_version = getter<Handle, &QUOR::PE::CHPEMetadata::version, jint>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;

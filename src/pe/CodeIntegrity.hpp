@@ -17,7 +17,7 @@ namespace quor_jni::pe {
 class CodeIntegrity {
  public:
   static constexpr auto kClass =
-      jni::Class{"quor/pe/CodeIntegrity", kImplConstructor, kImplField, kOwnerField};
+      jni::Class{"quor/pe/CodeIntegrity", kImplConstructor, kImplField};
   using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, "impl">;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

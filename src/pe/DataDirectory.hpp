@@ -14,7 +14,7 @@ namespace quor_jni::pe {
 class DataDirectory {
  public:
   static constexpr auto kClass =
-      jni::Class{"quor/pe/DataDirectory", kImplConstructor, kImplField, kOwnerField};
+      jni::Class{"quor/pe/DataDirectory", kImplConstructor, kImplField};
   using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, "impl">;
 
   static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::DataDirectory::RVA, jint>;

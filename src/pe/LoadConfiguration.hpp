@@ -21,7 +21,7 @@ namespace quor_jni::pe {
 class LoadConfiguration {
  public:
   static constexpr auto kClass =
-      jni::Class{"quor/pe/LoadConfiguration", kImplConstructor, kImplField, kOwnerField};
+      jni::Class{"quor/pe/LoadConfiguration", kImplConstructor, kImplField};
   using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, "impl">;
   using Library = QUOR::PE::LoadConfiguration;
 

@@ -2,6 +2,8 @@
 # The JVM library is NEEDED although JNI reaches it through function tables only.
 target_link_libraries(quor_jni PRIVATE -Wl,--no-as-needed ${JAVA_JVM_LIBRARY} -Wl,--as-needed)
 target_link_options(quor_jni PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+# Never unloaded (platform/stay_loaded.hpp says why).
+target_link_options(quor_jni PRIVATE -Wl,-z,nodelete)
 # A RUNPATH, not an RPATH: GNU ld is told so; zig's lld writes one by default and
 # takes no such option.
 if(NOT QUOR_OWN_CXX_RUNTIME)

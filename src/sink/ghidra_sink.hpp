@@ -1,7 +1,8 @@
 #pragma once
 // An spdlog sink that hands every record to Ghidra's message facility
 // (ghidra.util.Msg), on the thread that logs; to the JDK's System.Logger "quor" where
-// there is no Msg.
+// there is no Msg. An error logged during a call that reports it to its caller is
+// kept for that caller instead (kept_errors.hpp).
 #include <fmt/format.h>
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/base_sink.h>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "sink/kept_errors.hpp"
 
 namespace quor_jni::logging {
 /// Calls the ghidra.util.Msg method for spdlog level `level` with `originator` and
@@ -43,6 +46,7 @@ class ghidra_sink final : public base_sink<Mutex> {
       text.push_back('\0');
       // Ghidra gets the text up to its first NUL, as a C string would be read.
       std::string_view cut(text.data());
+      if (quor_jni::logging::KeptErrors::keep(static_cast<int>(msg.level), cut)) return;
       quor_jni::logging::forward_to_java(static_cast<int>(msg.level), originator_, cut);
     } catch (...) {
     }

@@ -17,7 +17,7 @@ template <class Holder, class Object>
 void own() {
   using traits = quor_jni::holder_traits<Holder>;
   // as destroy() frees it (unclaimed: no tracker, so no environment is used)
-  quor_jni::cleanup::destroyed(nullptr, traits::make(std::make_unique<Object>()));
+  quor_jni::cleanup::free_destroyed(nullptr, traits::make(std::make_unique<Object>()));
 }
 
 }  // namespace

@@ -54,5 +54,5 @@ struct Wrapper {
 }  // namespace
 
 bool register_wrapper_for_the_compile_test(JNIEnv* env) {
-  return quor_jni::register_class<Wrapper>(env);
+  return quor_jni::ClassList<Wrapper>::register_all(env);
 }

@@ -142,6 +142,10 @@ void walk(Object* iterator, const Row& has_next, const Row& next, int depth) {
     if (owner == element->references.end() || owner->second != iterator) {
       fault("an element does not keep the iterator it came from reachable");
     }
+    const auto holder = iterator->references.find("owner");
+    if (holder == iterator->references.end() || holder->second == nullptr) {
+      fault("an iterator does not keep what holds its list reachable");
+    }
     explore(element, depth + 1);
     destroy(element);
   }
@@ -158,7 +162,9 @@ bool is_static_native(const Row& row) {
   const bool utils = cls.size() >= 6 && cls.compare(cls.size() - 6, 6, "/Utils") == 0;
   // Classes of static natives that act on the object they take.
   const bool natives = cls.size() >= 7 && cls.compare(cls.size() - 7, 7, "Natives") == 0;
-  return utils || natives || cls == "quor/Cleanup" || row.name == "parse" ||
+  // The bridge's own classes (quor.internal.Cleanup, Checked) have static natives only.
+  const bool internal = cls.rfind("quor/internal/", 0) == 0;
+  return utils || natives || internal || row.name == "parse" ||
          (cls == "quor/dwarf/Editor" && row.name == "forBinary");
 }
 

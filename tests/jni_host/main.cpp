@@ -274,6 +274,9 @@ void build_dwarf(const std::string& elf_path, const std::string& out_path) {
     if (o != nullptr) call_with_null_arguments(o);
   }
   call(editor, "write", {object(new_string(out_path))});
+  // The checked write of the same program: null, once the file is written.
+  call_static("quor/internal/Checked", "write",
+              {object(editor), object(new_string(out_path + ".checked"))});
   say("== destroyed: editor and binary first, then what was made");
   destroy(editor);
   destroy(binary);

@@ -281,6 +281,15 @@ void JNICALL SetLongField(JNIEnv* env, jobject object, jfieldID id, jlong value)
   if (o != nullptr) o->fields[field->name] = value;
 }
 
+jobject JNICALL GetObjectField(JNIEnv* env, jobject object, jfieldID id) {
+  HostField* field = nullptr;
+  Object* o = field_holder(env, object, id, "GetObjectField", &field, true);
+  if (o == nullptr) return nullptr;
+  auto found = o->references.find(field->name);
+  return found == o->references.end() || found->second == nullptr ? nullptr
+                                                                   : local_ref(found->second);
+}
+
 void JNICALL SetObjectField(JNIEnv* env, jobject object, jfieldID id, jobject value) {
   HostField* field = nullptr;
   Object* o = field_holder(env, object, id, "SetObjectField", &field, true);
@@ -496,6 +505,7 @@ JNINativeInterface_ make_native_table() {
   table.GetFieldID = &GetFieldID;
   table.GetLongField = &GetLongField;
   table.SetLongField = &SetLongField;
+  table.GetObjectField = &GetObjectField;
   table.SetObjectField = &SetObjectField;
   table.NewString = &NewString;
   table.NewStringUTF = &NewStringUTF;

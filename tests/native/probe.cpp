@@ -63,14 +63,14 @@ struct Probe {
   }
 
   // Optional of a borrowed relocation of `binary`; empty for an index out of range.
-  static jobject jni_optional_relocation(JNIEnv*, jclass, jobject binary, jint index) {
+  static jobject jni_optional_relocation(JNIEnv* env, jclass, jobject binary, jint index) {
     using Optional = java::util::Optional<elf::Relocation, QUOR::ELF::Relocation>;
     auto* elf = static_cast<QUOR::ELF::Binary*>(generic::Binary::Handle::object(binary));
     QUOR::ELF::Relocation* relocation = nullptr;
     if (elf != nullptr && index >= 0 && static_cast<size_t>(index) < elf->relocations().size()) {
       relocation = &elf->relocations()[static_cast<size_t>(index)];
     }
-    return Optional::of_borrowed(relocation);
+    return Optional::of_borrowed(relocation, generic::Binary::Handle::lender(env, binary));
   }
 
   // The fields of a List<Pair>, flattened: first0, second0, first1, ...; null when
@@ -124,13 +124,13 @@ struct Probe {
   // What getCHPEMetadata returns for such metadata.
   static jobject jni_unknown_chpe_metadata(JNIEnv*, jclass) {
     static UnknownMetadata metadata;
-    return java_result<OptionalOf<pe::CHPEMetadata>>::from(&metadata);
+    return java_result<OptionalOf<pe::CHPEMetadata>>::from(&metadata, Lender());
   }
 
   // What the exceptions iterator's next returns for such an entry.
   static jobject jni_unknown_exception_entry(JNIEnv*, jclass) {
     static UnknownEntry entry;
-    return pe::ExceptionInfo::wrap(entry);
+    return pe::ExceptionInfo::wrap(entry, Lender());
   }
 
   // Bytes the native heap holds now, for leak checks. Under ASan its allocator holds

@@ -13,7 +13,7 @@ namespace QUOR::dwarf::detail {
 
 class Output {
  public:
-  virtual ~Output() = default;
+  virtual ~Output();  // rtti_anchors.cpp
   /// Writes `size` bytes at byte `offset` of the output; false on failure, which
   /// the output has logged.
   virtual bool write_at(uint64_t offset, const uint8_t* data, size_t size) = 0;

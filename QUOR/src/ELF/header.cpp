@@ -13,10 +13,15 @@ constexpr uint16_t kShnXindex = 0xffff;  // e_shstrndx escape: the index is sect
 }  // namespace
 
 std::optional<Header> read_header(const QUOR::detail::Source& input) {
-  uint8_t ident[16];
-  if (!input.read_exact(0, ident, sizeof ident)) return std::nullopt;
-  if (ident[0] != 0x7f || ident[1] != 'E' || ident[2] != 'L' || ident[3] != 'F')
+  uint8_t ident[16] = {};
+  const uint64_t got = std::min<uint64_t>(input.size(), sizeof ident);
+  if (!input.read_exact(0, ident, got)) return std::nullopt;
+  if (got < 4 || ident[0] != 0x7f || ident[1] != 'E' || ident[2] != 'L' || ident[3] != 'F')
+    return std::nullopt;  // not ELF: no record, the caller tries another format
+  if (got < sizeof ident) {
+    QUOR::detail::log_error("ELF header needs {} bytes, the file has {}", sizeof ident, got);
     return std::nullopt;
+  }
   if (ident[4] != 1 && ident[4] != 2) return std::nullopt;
   if (ident[5] != 1 && ident[5] != 2) return std::nullopt;
 

@@ -96,7 +96,7 @@ std::unique_ptr<LoadConfiguration> LoadConfigurationParser::parse(const Reader& 
   }
   auto size = file.read<uint32_t>(*offset);
   if (!size) {
-    QUOR::detail::log_debug("PE: load configuration at 0x{:x} truncated", *offset);
+    QUOR::detail::log_error("PE: load configuration at 0x{:x} truncated", *offset);
     return nullptr;
   }
 

@@ -86,7 +86,7 @@ Binary::sections_t read_sections(const Reader& file, uint64_t table, uint16_t de
   const uint64_t room = table < file.size() ? file.size() - table : 0;
   const uint64_t count = QUOR::detail::cap_count(declared, room, layout::SECTION_HEADER_SIZE);
   if (count < declared) {
-    QUOR::detail::log_debug("PE: section table at 0x{:x} holds {} of {} sections", table, count,
+    QUOR::detail::log_error("PE: section table at 0x{:x} holds {} of {} sections", table, count,
                             declared);
   }
   // Many headers may name one long string: the long names together may not take
@@ -156,7 +156,7 @@ std::unique_ptr<Binary> Parser::parse_source(const QUOR::detail::Source& input,
   auto nb_rva = file.read<uint32_t>(opt + form.number_of_rva_and_sizes);
   if (!machine || !nb_sections || !symbols || !nb_symbols || !sizeof_opt || !entrypoint ||
       !imagebase || !sizeof_headers || !nb_rva) {
-    QUOR::detail::log_debug("PE: optional header truncated at 0x{:x}", opt);
+    QUOR::detail::log_error("PE: optional header truncated at 0x{:x}", opt);
     return nullptr;
   }
 

@@ -101,7 +101,7 @@ uint64_t for_each_entry(const Source& input, uint64_t start, uint64_t count, uin
     for (uint64_t i = 0; i < got; ++i) visit(raw + i * entry_size, at + i * entry_size);
     done += got;
     if (got < n) {
-      QUOR::detail::log_debug("PE: the file ended after {} of {} exception entries", done, count);
+      QUOR::detail::log_error("PE: the file ended after {} of {} exception entries", done, count);
       break;
     }
   }
@@ -129,7 +129,7 @@ Binary::exceptions_t parse_exceptions(const Source& input, const Reader& file, c
   const uint64_t room = *start < file.size() ? file.size() - *start : 0;
   const uint64_t count = cap_count(dir->size() / entry_size, room, entry_size);
   if (count < dir->size() / entry_size) {
-    QUOR::detail::log_debug("PE: exception table at 0x{:x} holds {} of {} entries", *start, count,
+    QUOR::detail::log_error("PE: exception table at 0x{:x} holds {} of {} entries", *start, count,
                             dir->size() / entry_size);
   }
 

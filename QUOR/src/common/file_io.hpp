@@ -22,6 +22,10 @@ class InputFile {
   /// The file at `path` (UTF-8), or nothing when it is missing, not a regular file
   /// or cannot be opened.
   static std::optional<InputFile> open(const std::string& path);
+  /// Why open(path) gave nothing, for a message: "no such file", "not readable
+  /// (permission denied)", "a folder, not a regular file", ... Asked after the fact,
+  /// so it tells what the path is now.
+  static std::string why_not_opened(const std::string& path);
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;

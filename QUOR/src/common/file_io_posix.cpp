@@ -27,6 +27,26 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
   return InputFile(fd, static_cast<uint64_t>(st.st_size));
 }
 
+std::string InputFile::why_not_opened(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    switch (errno) {
+      case ENOENT: return path.empty() ? "an empty path" : "no such file";
+      case ENOTDIR: return "no such file (a part of its path is not a folder)";
+      case EACCES: return "not readable (permission denied on a folder of its path)";
+      default: return std::strerror(errno);
+    }
+  }
+  if (S_ISDIR(st.st_mode)) return "a folder, not a regular file";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return errno == EACCES ? "not readable (permission denied)" : std::strerror(errno);
+  }
+  ::close(fd);
+  return "it could not be opened (it changed while it was opened)";
+}
+
 InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_), size_(other.size_) {
   other.handle_ = -1;
 }

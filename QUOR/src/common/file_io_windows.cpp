@@ -54,6 +54,30 @@ std::optional<InputFile> InputFile::open(const std::string& path) {
   return InputFile(reinterpret_cast<intptr_t>(file), static_cast<uint64_t>(size.QuadPart));
 }
 
+std::string InputFile::why_not_opened(const std::string& path) {
+  if (path.empty()) return "an empty path";
+  const auto wide = widen(path);
+  if (!wide) return "not a UTF-8 path";
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return "no such file";
+    if (code == ERROR_ACCESS_DENIED) return "not readable (access denied)";
+    return reason(code);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "a folder, not a regular file";
+  HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    return code == ERROR_ACCESS_DENIED ? "not readable (access denied)" : reason(code);
+  }
+  const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
+  ::CloseHandle(file);
+  return disk ? "it could not be opened (it changed while it was opened)" : "not a regular file";
+}
+
 InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_), size_(other.size_) {
   other.handle_ = kClosed;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_io.hpp"
 #include "common/file_reader.hpp"
 #include "common/log.hpp"
 #include "common/source.hpp"
@@ -29,7 +30,8 @@ class RecordsNameFile {
 const std::string* file_in_records();
 
 /// `parse(source)` over the file at `path`, or null: a file that cannot be opened (or
-/// is no regular file) and a parse that throws are logged as errors of `format`.
+/// is no regular file), with the reason, and a parse that throws are logged as errors
+/// of `format`.
 template <class Parse>
 auto parse_file(std::string_view format, const std::string& path, Parse&& parse)
     -> decltype(parse(std::declval<const Source&>())) {
@@ -37,7 +39,7 @@ auto parse_file(std::string_view format, const std::string& path, Parse&& parse)
   try {
     const auto file = FileReader::open(path);
     if (!file) {
-      log_error("{}: cannot open the file (missing, unreadable or not a regular file)", format);
+      log_error("{}: cannot open the file: {}", format, io::InputFile::why_not_opened(path));
       return nullptr;
     }
     return parse(Source(*file));

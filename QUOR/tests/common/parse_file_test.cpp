@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QUOR/ELF/Parser.hpp"
@@ -31,13 +32,18 @@ TEST(ParseFile, AFileThatCannotBeOpenedIsOneErrorNamingItInEveryFormat) {
   const std::string missing = quor_test::support::scratch_path("no such file");
   const std::string folder = quor_test::support::scratch_dir();
   for (const auto& format : kFormats) {
-    for (const std::string& path : {missing, folder}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {missing, "no such file"},
+        {missing + "/below", "no such file"},
+        {folder, "a folder, not a regular file"},
+        {"/dev/null", "not a regular file"},
+    };
+    for (const auto& [path, why] : cases) {
       SCOPED_TRACE(std::string(format.name) + " " + path);
       LogCapture log;
       EXPECT_FALSE(format.parses(path));
-      EXPECT_EQ(log.text(), "error|'" + path + "': " + format.name +
-                                ": cannot open the file (missing, unreadable or not a regular "
-                                "file)\n");
+      EXPECT_EQ(log.text(),
+                "error|'" + path + "': " + format.name + ": cannot open the file: " + why + "\n");
     }
   }
 }

@@ -179,7 +179,10 @@ class FatBinaryTest {
           "Destroying: quor/macho/FatBinary", "Destroying: quor/macho/FatBinary"),
           Records.messages(Msg.sinceOnThisThread(mark), "debug"));
     } else {
-      assertTrue(Msg.sinceOnThisThread(mark).isEmpty());
+      // Only the warnings of calls on destroyed objects (once per class in the JVM).
+      assertTrue(Msg.sinceOnThisThread(mark).stream().allMatch(r -> "warn".equals(r.level)
+          && String.valueOf(r.message).contains("called on a destroyed object")),
+          Msg.sinceOnThisThread(mark).toString());
     }
   }
 

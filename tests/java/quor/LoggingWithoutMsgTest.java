@@ -30,10 +30,8 @@ class LoggingWithoutMsgTest {
     assertEquals(0, process.exitValue(), output);
     List<String> lines = output.lines().toList();
     assertEquals("no Msg", lines.get(0), output);
-    assertTrue(lines.contains(
-                   "SEVERE|'" + missing + "': ELF: cannot open the file (missing, unreadable or "
-                   + "not a regular file)"),
-        output);
+    assertTrue(
+        lines.contains("SEVERE|'" + missing + "': ELF: cannot open the file: no such file"), output);
     assertTrue(!output.contains("WARNING in native method"), output);
   }
 

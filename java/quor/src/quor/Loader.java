@@ -34,10 +34,16 @@ public final class Loader {
 
   private Loader() {}
 
+  /**
+   * Loads the bridge, once per class loader: every class with natives calls it as it initializes,
+   * so a user need not. Throws {@link UnsatisfiedLinkError}, naming every place looked in, when no
+   * bridge for this platform can be found or loaded.
+   */
   public static void load() {
     if (loaded) {
       return;
     }
+    SystemLoggerLevel.defaultToWarnings();
     Platform platform = Platform.current();
     Path path = bridge(platform);
     while (true) {

@@ -174,6 +174,22 @@ public final class Bench {
       FirstLoadBench.run(args.length > 1 ? Integer.parseInt(args[1]) : 11);
       return;
     }
+    if (args.length > 0 && args[0].equals("threads")) {
+      try {
+        ThreadsBench.run(args.length > 1 ? Long.parseLong(args[1]) : 300_000,
+            args.length > 2 ? args[2] : "/bin/ls", args.length > 3 ? args[3]
+                : Paths.get(System.getProperty("java.home"), "lib", "server", "libjvm.so")
+                      .toString());
+      } catch (Exception e) {
+        throw new IllegalStateException(e);
+      }
+      return;
+    }
+    if (args.length > 0 && args[0].equals("gc")) {
+      GcBench.run(args.length > 1 ? Integer.parseInt(args[1]) : 10_000_000,
+          args.length > 2 ? args[2] : "/bin/ls");
+      return;
+    }
     if (args.length > 0 && args[0].equals("dwarf")) {
       DwarfBench.run(args.length > 1 ? Long.parseLong(args[1]) : 100_000,
           args.length > 2 ? args[2] : "/bin/ls");
@@ -212,8 +228,8 @@ public final class Bench {
     });
     row("Utils.isExtended (static, no handle)", () -> quor.Utils.isExtended() ? 1 : 0, Kind.EMPTY);
     row("Binary.getImageBase", binary::getImageBase, Kind.GETTER);
-    row("Relocation.getAddress", relocation::getAddress, Kind.GETTER);
-    row("Relocation.getSize", relocation::getSize, Kind.GETTER);
+    row("Relocation.getAddress (borrowed)", relocation::getAddress, Kind.GETTER);
+    row("Relocation.getSize (borrowed)", relocation::getSize, Kind.GETTER);
     row("Binary.offsetToVirtualAddress (mapped)",
         () -> binary.offsetToVirtualAddress(0, 0).getAsLong(), Kind.OPTIONAL);
     Cycle<quor.elf.Relocation, quor.elf.Binary.RelocationsIterator> relocations =
@@ -296,7 +312,7 @@ public final class Bench {
     quor.pe.LoadConfiguration lc =
         lcImage == null ? null : lcImage.getLoadConfiguration().orElse(null);
     if (lc != null) {
-      row("LoadConfiguration.getSize", lc::getSize, Kind.GETTER);
+      row("LoadConfiguration.getSize (borrowed)", lc::getSize, Kind.GETTER);
       row("LoadConfiguration.getGuardCfFunctionTable (OptionalLong)",
           () -> lc.getGuardCfFunctionTable().orElse(0), Kind.OPTIONAL);
       destroy.add(lc::destroy);

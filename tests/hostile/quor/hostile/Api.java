@@ -52,7 +52,8 @@ final class Api {
     try (JarFile file = new JarFile(jar.toFile())) {
       for (Enumeration<JarEntry> e = file.entries(); e.hasMoreElements();) {
         String name = e.nextElement().getName();
-        if (!name.endsWith(".class")) continue;
+        // module-info.class describes the module: it is no class.
+        if (!name.endsWith(".class") || name.endsWith("module-info.class")) continue;
         String className = name.substring(0, name.length() - 6).replace('/', '.');
         try {
           Class<?> type = Class.forName(className);

@@ -137,6 +137,8 @@ final class Walker {
     for (Method method : type.getMethods()) {
       if (Modifier.isStatic(method.getModifiers()) || !isQuor(method.getDeclaringClass())) continue;
       if (method.getReturnType() == void.class) continue;
+      // toString describes the Java object through the getters themselves.
+      if (method.getName().equals("toString")) continue;
       // A for-each view (elf.Binary.relocations()) walks an iterator getter walked already.
       if (method.getReturnType() == Iterable.class) continue;
       if (builder && !method.getName().startsWith("get")) continue;

@@ -333,6 +333,9 @@ class InspectorDwarfTest {
     r = InspectorTest.run(
         "dwarf", quor.testing.Files.systemElf(), symbols.toString(), missingFolder.toString());
     assertEquals(1, r.status());
-    assertTrue(r.err().contains(missingFolder + ": not written"), r.err());
+    // The library's reason, through Editor.writeTo.
+    assertEquals("quor: dwarf: " + missingFolder + ": DWARF editor: cannot create a file beside '"
+            + missingFolder + "': No such file or directory" + System.lineSeparator(),
+        r.err());
   }
 }

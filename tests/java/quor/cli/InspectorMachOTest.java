@@ -72,6 +72,9 @@ class InspectorMachOTest {
         (byte) 0xed, (byte) 0xfe});
     InspectorTest.Run r = InspectorTest.run("info", cut.toString());
     assertEquals(1, r.status());
-    assertEquals("quor: " + cut + ": malformed Mach-O file" + System.lineSeparator(), r.err());
+    // Said once, with the library's reason.
+    assertEquals("quor: " + cut + ": Mach-O: truncated Mach-O header (file offset 0x0)"
+            + System.lineSeparator(),
+        r.err());
   }
 }

@@ -190,6 +190,9 @@ class InspectorPeTest {
     Path cut = InspectorTest.write("cut.pe", head);
     InspectorTest.Run r = InspectorTest.run("info", cut.toString());
     assertEquals(1, r.status(), r.out());
-    assertEquals("quor: " + cut + ": malformed PE file" + System.lineSeparator(), r.err());
+    // Said once, with the library's reason.
+    assertEquals(
+        "quor: " + cut + ": PE: optional header truncated at 0x58" + System.lineSeparator(),
+        r.err());
   }
 }

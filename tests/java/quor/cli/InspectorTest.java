@@ -102,7 +102,7 @@ class InspectorTest {
         Arguments.of(scratch().toString(), "is a directory"),
         Arguments.of("/dev/null", "not a regular file"),
         Arguments.of(text.toString(), "not an " + Formats.names() + " file"),
-        Arguments.of(truncated.toString(), "malformed ELF file"));
+        Arguments.of(truncated.toString(), "ELF header needs 16 bytes, the file has 7"));
   }
 
   @ParameterizedTest

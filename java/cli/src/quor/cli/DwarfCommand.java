@@ -5,10 +5,8 @@ import java.io.PrintStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.attribute.BasicFileAttributes;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Objects;
 import quor.dwarf.Editor;
 import quor.dwarf.editor.CompilationUnit;
 import quor.dwarf.editor.Function;
@@ -89,10 +87,10 @@ final class DwarfCommand {
           err.println("quor: " + symbols + ": no function or global with a size");
           return 1;
         }
-        Object before = identity(output);
-        editor.write(output);
-        if (Objects.equals(before, identity(output))) {
-          err.println("quor: dwarf: " + output + ": not written (see the log)");
+        try {
+          editor.writeTo(Paths.get(output));
+        } catch (IOException e) {
+          err.println("quor: dwarf: " + InputError.of(output, e).getMessage());
           return 1;
         }
       }
@@ -177,16 +175,4 @@ final class DwarfCommand {
     }
   }
 
-  /** What tells a replaced OUT from the one before: its file (an inode), or null. */
-  private static Object identity(String path) {
-    try {
-      // Through its symlinks: the file they name is the one replaced.
-      BasicFileAttributes attributes =
-          Files.readAttributes(Paths.get(path), BasicFileAttributes.class);
-      Object key = attributes.fileKey();
-      return key != null ? key : attributes.lastModifiedTime();
-    } catch (IOException | RuntimeException e) {
-      return null;
-    }
-  }
 }

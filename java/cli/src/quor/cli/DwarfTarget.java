@@ -1,5 +1,7 @@
 package quor.cli;
 
+import java.io.IOException;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
@@ -29,31 +31,30 @@ final class DwarfTarget implements AutoCloseable {
 
   /** The image of {@code path}; {@code arch} names the slice of a fat file, or is null. */
   static DwarfTarget open(String path, String arch) throws InputError {
-    if (quor.elf.Utils.isELF(path)) {
-      return thin(path, arch, quor.elf.Binary.parse(path));
-    }
-    if (!quor.macho.Utils.isMachO(path)) {
-      throw new InputError(path, "not an ELF or Mach-O file");
-    }
-    if (!quor.macho.Utils.isFat(path)) {
-      return thin(path, arch, quor.macho.Binary.parse(path));
-    }
-    FatBinary fat = FatBinary.parse(path);
-    if (fat == null) {
-      throw new InputError(path, "malformed file");
-    }
+    Path file = Path.of(path);
     try {
-      return slice(path, arch, fat);
-    } catch (InputError | RuntimeException e) {
-      fat.destroy();
-      throw e;
+      if (quor.elf.Utils.isELF(path)) {
+        return thin(path, arch, quor.elf.Binary.open(file));
+      }
+      if (!quor.macho.Utils.isMachO(path)) {
+        throw new InputError(path, "not an ELF or Mach-O file");
+      }
+      if (!quor.macho.Utils.isFat(path)) {
+        return thin(path, arch, quor.macho.Binary.open(file));
+      }
+      FatBinary fat = FatBinary.open(file);
+      try {
+        return slice(path, arch, fat);
+      } catch (InputError | RuntimeException e) {
+        fat.destroy();
+        throw e;
+      }
+    } catch (IOException e) {
+      throw InputError.of(path, e);
     }
   }
 
   private static DwarfTarget thin(String path, String arch, Binary binary) throws InputError {
-    if (binary == null) {
-      throw new InputError(path, "malformed file");
-    }
     if (arch != null) {
       binary.destroy();
       throw new InputError(path, "--arch picks a slice of a fat Mach-O file; this one is not fat");

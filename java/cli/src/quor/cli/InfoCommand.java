@@ -3,6 +3,7 @@ package quor.cli;
 import java.io.PrintStream;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Optional;
 import quor.cli.report.JsonWriter;
 import quor.cli.report.Report;
 import quor.cli.report.TextRenderer;
@@ -52,56 +53,72 @@ final class InfoCommand {
     int status = 0;
     JsonWriter writer = new JsonWriter().beginArray();
     for (String file : files) {
-              Report report = new Report();
-              try (InputRecords records = InputRecords.start()) {
-                inspect(file, report);
-                if (reportRecords(records.entries(), report)) {
-                  status = 1;
-                }
-              } catch (InputError e) {
-                err.println("quor: " + e.getMessage());
-                report.text("error", e.reason());
-                status = 1;
-                if (!json) {
-                  continue;
-                }
-              }
-              if (json) {
-                writer.report(new Report().text("file", file).include(report));
-              } else {
-                out.println(file + ":");
-                TextRenderer.print(report, "  ", out);
-              }
-            }
-            if (json) {
-              out.println(writer.endArray());
-            }
-            return status;
-        }
-
-        /** Adds the errors and warnings logged about the file; true when there are errors. */
-        private static boolean reportRecords(List<InputRecords.Entry> entries, Report report) {
-          List<Report> errors = new ArrayList<>();
-          List<Report> warnings = new ArrayList<>();
-          for (InputRecords.Entry entry : entries) {
-            (entry.error() ? errors : warnings).add(new Report().text("message", entry.message()));
+      Report report = new Report();
+      boolean failed = false;
+      try (InputRecords records = InputRecords.start()) {
+        try {
+          inspect(file, report);
+          if (reportRecords(records.entries(), report)) {
+            status = 1;
           }
-          if (!errors.isEmpty()) {
-            report.items("errors", errors);
-          }
-          if (!warnings.isEmpty()) {
-            report.items("warnings", warnings);
-          }
-          return !errors.isEmpty();
-        }
-
-        private void inspect(String file, Report report) throws InputError {
-          Inputs.checkReadable(file);
-          FormatInspector format = Formats.find(file);
-          if (format == null) {
-            throw new InputError(file, "not an " + Formats.names() + " file");
-          }
-          report.text("format", format.name());
-          format.describe(file, verbose, report);
+        } catch (InputError e) {
+          // The library's own reason, when it logged one, rather than the inspector's.
+          String reason = loggedErrors(file, records.entries()).orElse(e.reason());
+          err.println("quor: " + file + ": " + reason);
+          report.text("error", reason);
+          status = 1;
+          failed = true;
         }
       }
+      if (json) {
+        writer.report(new Report().text("file", file).include(report));
+      } else if (!failed) {
+        out.println(file + ":");
+        TextRenderer.print(report, "  ", out);
+      }
+    }
+    if (json) {
+      out.println(writer.endArray());
+    }
+    return status;
+  }
+
+  /** The errors logged about {@code file}, without its name, one line each; empty if none. */
+  private static Optional<String> loggedErrors(String file, List<InputRecords.Entry> entries) {
+    String named = "'" + file + "': ";
+    List<String> errors = new ArrayList<>();
+    for (InputRecords.Entry entry : entries) {
+      if (entry.error()) {
+        String message = entry.message();
+        errors.add(message.startsWith(named) ? message.substring(named.length()) : message);
+      }
+    }
+    return errors.isEmpty() ? Optional.empty() : Optional.of(String.join("; ", errors));
+  }
+
+  /** Adds the errors and warnings logged about the file; true when there are errors. */
+  private static boolean reportRecords(List<InputRecords.Entry> entries, Report report) {
+    List<Report> errors = new ArrayList<>();
+    List<Report> warnings = new ArrayList<>();
+    for (InputRecords.Entry entry : entries) {
+      (entry.error() ? errors : warnings).add(new Report().text("message", entry.message()));
+    }
+    if (!errors.isEmpty()) {
+      report.items("errors", errors);
+    }
+    if (!warnings.isEmpty()) {
+      report.items("warnings", warnings);
+    }
+    return !errors.isEmpty();
+  }
+
+  private void inspect(String file, Report report) throws InputError {
+    Inputs.checkReadable(file);
+    FormatInspector format = Formats.find(file);
+    if (format == null) {
+      throw new InputError(file, "not an " + Formats.names() + " file");
+    }
+    report.text("format", format.name());
+    format.describe(file, verbose, report);
+  }
+}

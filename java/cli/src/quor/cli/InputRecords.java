@@ -14,6 +14,8 @@ import java.util.logging.Logger;
  * that could not be read in full says of itself. They reach the stand-in
  * ghidra.util.Msg when it is on the class path (the launchers put it there; read
  * through its {@code mark()} and {@code since(int)}), else the JDK's logger "quor".
+ * While it collects, they are not printed as well: the inspector shows each once, in
+ * the file's report or with its error.
  */
 final class InputRecords implements AutoCloseable {
   /** One record: an error, or else a warning. */
@@ -21,14 +23,21 @@ final class InputRecords implements AutoCloseable {
 
   private static final Method MARK = msgMethod("mark");
   private static final Method SINCE = msgMethod("since", int.class);
+  private static final Method HOLD = msgMethod("hold");
+  private static final Method RELEASE = msgMethod("release");
 
   private final List<Entry> logged = new ArrayList<>();
   private final Logger logger = Logger.getLogger("quor");
   private final Handler handler;
   private final int mark;
+  private final boolean printedByParents;
 
   private InputRecords() {
     mark = MARK != null ? (int) invoke(MARK) : 0;
+    if (HOLD != null && RELEASE != null) {
+      invoke(HOLD);
+    }
+    printedByParents = logger.getUseParentHandlers();
     handler = MARK != null ? null : new Handler() {
       @Override
       public synchronized void publish(LogRecord r) {
@@ -45,11 +54,16 @@ final class InputRecords implements AutoCloseable {
     };
     if (handler != null) {
       logger.addHandler(handler);
+      logger.setUseParentHandlers(false);
     }
   }
 
   /** Starts collecting; {@link #close()} stops. */
-  static InputRecords start() { return new InputRecords(); }
+  static InputRecords start() {
+    // What loading the bridge reports (a cache it cannot use) is no file's: said before.
+    quor.Loader.load();
+    return new InputRecords();
+  }
 
   /** What was logged since {@link #start()}, oldest first. */
   List<Entry> entries() {
@@ -72,6 +86,10 @@ final class InputRecords implements AutoCloseable {
   public void close() {
     if (handler != null) {
       logger.removeHandler(handler);
+      logger.setUseParentHandlers(printedByParents);
+    }
+    if (HOLD != null && RELEASE != null) {
+      invoke(RELEASE);
     }
   }
 

@@ -35,7 +35,22 @@ public final class Msg {
   private static final List<Record> RECORDS = new ArrayList<>();
   private static final int PRINT_FROM = indexOf(System.getProperty("ghidra.msg.print", ""));
 
+  private static int held; // guarded by Msg.class
+
   private Msg() {}
+
+  /**
+   * Until as many {@link #release()} calls, records are kept but not printed: a tool
+   * that reports them itself (the inspector, under a file's errors) shows each once.
+   */
+  public static synchronized void hold() {
+    held++;
+  }
+
+  /** Ends one {@link #hold()}. */
+  public static synchronized void release() {
+    held = Math.max(0, held - 1);
+  }
 
   public static void trace(Object originator, Object message) {
     record("trace", originator, message);
@@ -89,7 +104,7 @@ public final class Msg {
 
   private static synchronized void record(String level, Object originator, Object message) {
     RECORDS.add(new Record(level, originator, message));
-    if (PRINT_FROM >= 0 && indexOf(level) >= PRINT_FROM) {
+    if (held == 0 && PRINT_FROM >= 0 && indexOf(level) >= PRINT_FROM) {
       System.err.println(level.toUpperCase() + ": " + message);
     }
   }

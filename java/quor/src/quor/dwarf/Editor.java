@@ -1,7 +1,10 @@
 package quor.dwarf;
 
+import java.io.IOException;
+import java.nio.file.Path;
 import quor.dwarf.editor.CompilationUnit;
 import quor.generic.Binary;
+import quor.internal.Checked;
 
 /**
  * Builds DWARF debug information for one parsed binary and writes it to a file that
@@ -29,7 +32,7 @@ public final class Editor implements AutoCloseable {
 
   private Editor(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /**
@@ -64,6 +67,24 @@ public final class Editor implements AutoCloseable {
     return BuildIdNatives.buildId(this);
   }
 
+  /**
+   * Writes the DWARF built so far to {@code path} as {@link #write} does, or says why it
+   * cannot. The file is replaced only once it is whole: when this throws, the old file
+   * (if any) is as it was and nothing else is left in its folder.
+   *
+   * @param path the file to write, of the default file system
+   * @throws IOException when the file cannot be written: its folder is missing or not
+   *     writable, the path names a folder or another file that is not a regular one, the
+   *     disk is full, or the editor is destroyed (the message names the file)
+   */
+  public void writeTo(Path path) throws IOException {
+    Checked.written(Checked.write(this, Checked.name(path)), this, path);
+  }
+
+  /**
+   * Frees the native editor at once. What was made through it stays usable and is still written by
+   * an editor that lives; later calls do nothing.
+   */
   public native void destroy();
 
   @Override

@@ -1,9 +1,9 @@
 package quor.macho;
 
 /**
- * The header of one Mach-O image, borrowed from its {@link Binary}: valid while the
- * binary (and, for a slice, its {@link FatBinary}) lives. {@link #destroy()} frees
- * only this object's handle.
+ * The header of one Mach-O image, borrowed from its {@link Binary}, which it keeps
+ * alive (and, for a slice, its {@link FatBinary}). {@link #destroy()} releases only
+ * this object.
  */
 public final class Header implements AutoCloseable {
   static {
@@ -19,7 +19,7 @@ public final class Header implements AutoCloseable {
 
   private Header(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /**
@@ -27,40 +27,71 @@ public final class Header implements AutoCloseable {
    * QUOR's, so that the bridge finds the constant by name.
    */
   public enum CpuType {
+    /** Any CPU (CPU_TYPE_ANY). */
     ANY,
+    /** VAX. */
     VAX,
+    /** Motorola 680x0. */
     MC680X0,
+    /** 32-bit x86 (i386). */
     X86,
+    /** x86-64. */
     X86_64,
+    /** Motorola 98000. */
     MC98000,
+    /** HP PA-RISC. */
     HPPA,
+    /** 32-bit Arm. */
     ARM,
+    /** 64-bit Arm (Apple silicon). */
     ARM64,
+    /** 64-bit Arm with 32-bit pointers. */
     ARM64_32,
+    /** Motorola 88000. */
     MC88000,
+    /** SPARC. */
     SPARC,
+    /** Intel i860. */
     I860,
+    /** 32-bit PowerPC. */
     POWERPC,
+    /** 64-bit PowerPC. */
     POWERPC64,
+    /** A CPU type QUOR does not name. */
     UNKNOWN
   }
 
   /** The file types QUOR names; every other value is {@link #UNKNOWN}. */
   public enum FileType {
+    /** A relocatable object file (MH_OBJECT). */
     OBJECT,
+    /** An executable (MH_EXECUTE). */
     EXECUTE,
+    /** A fixed virtual memory shared library (MH_FVMLIB). */
     FVMLIB,
+    /** A core file (MH_CORE). */
     CORE,
+    /** A preloaded executable (MH_PRELOAD). */
     PRELOAD,
+    /** A dynamic library (MH_DYLIB). */
     DYLIB,
+    /** The dynamic linker (MH_DYLINKER). */
     DYLINKER,
+    /** A bundle, loaded at run time (MH_BUNDLE). */
     BUNDLE,
+    /** A dynamic library stub, to link against only (MH_DYLIB_STUB). */
     DYLIB_STUB,
+    /** A companion file of debug information (MH_DSYM). */
     DSYM,
+    /** A kernel extension (MH_KEXT_BUNDLE). */
     KEXT_BUNDLE,
+    /** A set of Mach-O images in one file (MH_FILESET). */
     FILESET,
+    /** A GPU program (MH_GPU_EXECUTE). */
     GPU_EXECUTE,
+    /** A GPU library (MH_GPU_DYLIB). */
     GPU_DYLIB,
+    /** A file type QUOR does not name. */
     UNKNOWN
   }
 
@@ -76,7 +107,21 @@ public final class Header implements AutoCloseable {
    */
   public native int getCpuSubType();
 
+  /**
+   * Frees this object's handle, at once; the header itself is its binary's. Later calls do nothing,
+   * and every method then answers its default.
+   */
   public native void destroy();
+
+  /** What a user reads of it, as {@code quor.macho.Header[cpu X86_64, file type EXECUTE, cpu subtype 0x3]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[cpu %s, file type %s, cpu subtype 0x%x]", getClass().getName(),
+        getCpuType(), getFileType(), getCpuSubType());
+  }
 
   @Override
   public void close() {

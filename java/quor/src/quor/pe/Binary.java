@@ -1,6 +1,9 @@
 package quor.pe;
 
+import java.io.IOException;
+import java.nio.file.Path;
 import java.util.Optional;
+import quor.internal.Checked;
 
 /** A parsed PE32 or PE32+ image. */
 public final class Binary extends quor.generic.Binary {
@@ -17,6 +20,20 @@ public final class Binary extends quor.generic.Binary {
    * path is null or holds U+0000 or an unpaired surrogate.
    */
   public static native Binary parse(String path);
+
+  /**
+   * Parses the PE image at {@code path}, or says why it cannot: unlike {@link #parse},
+   * it never returns null, and a file read only in part is an error too.
+   *
+   * @param path the file, of the default file system
+   * @return the parsed file, to destroy (or close) when done
+   * @throws IOException when the file is missing, a folder, not readable, empty, not
+   *     a PE file, or truncated or malformed (the message names the file, and the
+   *     table the library could not read)
+   */
+  public static Binary open(Path path) throws IOException {
+    return Checked.opened(Checked.pe(Checked.name(path)), Binary.class, path, "a PE");
+  }
 
   /**
    * The image's load configuration, borrowed from this binary; empty when the image has
@@ -49,16 +66,20 @@ public final class Binary extends quor.generic.Binary {
   public native void destroy();
 
   /**
-   * Walks the exception entries of a binary; valid while the binary lives. Each
+   * Walks the exception entries of a binary, which it keeps alive. Each
    * {@link #next()} returns a new object of the class that fits the entry.
    */
   public static final class ExceptionsIterator
       implements java.util.Iterator<ExceptionInfo>, AutoCloseable {
     private long impl;
 
+    /** What holds the list walked, set by the bridge: reachable while the iterator is. */
+    @SuppressWarnings("unused")
+    private Object owner;
+
     private ExceptionsIterator(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     @Override
@@ -72,6 +93,7 @@ public final class Binary extends quor.generic.Binary {
     @Override
     public native ExceptionInfo next();
 
+    /** Frees the iterator's position at once; later calls do nothing. */
     public native void destroy();
 
     @Override

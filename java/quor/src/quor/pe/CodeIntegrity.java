@@ -18,7 +18,7 @@ public final class CodeIntegrity implements AutoCloseable {
 
   private CodeIntegrity(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** Flags (16 bits). */
@@ -33,7 +33,21 @@ public final class CodeIntegrity implements AutoCloseable {
   /** Reserved (32 bits). */
   public native int getReserved();
 
+  /**
+   * Frees this object's handle, at once; the record itself is its binary's. Later calls do nothing,
+   * and every method then answers its default.
+   */
   public native void destroy();
+
+  /** What a user reads of it, as {@code quor.pe.CodeIntegrity[flags 0x0, catalog 0, catalog offset 0x0]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[flags 0x%x, catalog %d, catalog offset 0x%x]", getClass().getName(),
+        getFlags(), Short.toUnsignedInt(getCatalog()), getCatalogOffset());
+  }
 
   @Override
   public void close() {

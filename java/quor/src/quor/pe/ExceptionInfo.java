@@ -18,9 +18,13 @@ public abstract class ExceptionInfo implements AutoCloseable {
   @SuppressWarnings("unused")
   private Object owner;
 
+  /**
+   * The constructor of the kinds of entry, which only the bridge calls, over the native handle
+   * {@code impl}: the classes are not for extending outside this API.
+   */
   protected ExceptionInfo(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** The RVA of the function the entry describes, its 32 bits unchanged. */
@@ -29,7 +33,21 @@ public abstract class ExceptionInfo implements AutoCloseable {
   /** The file offset of the entry itself, its 32 bits unchanged. */
   public native int getOffset();
 
+  /**
+   * Frees this object's handle, at once; the entry itself is its binary's. Later calls do nothing,
+   * and every method then answers its default.
+   */
   public native void destroy();
+
+  /** What a user reads of it, as {@code quor.pe.RuntimeFunctionX64[RVA 0x1000, file offset 0x400]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format(
+        "%s[RVA 0x%x, file offset 0x%x]", getClass().getName(), getRVA(), getOffset());
+  }
 
   @Override
   public void close() {

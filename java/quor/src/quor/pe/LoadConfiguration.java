@@ -26,7 +26,7 @@ public final class LoadConfiguration implements AutoCloseable {
 
   private LoadConfiguration(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** Size (32 bits). */
@@ -185,7 +185,20 @@ public final class LoadConfiguration implements AutoCloseable {
   /** UmaFunctionPointers (pointer-sized), when present. */
   public native OptionalLong getUmaFunctionPointers();
 
+  /**
+   * Frees this object's handle, at once; the load configuration itself is its binary's. Later calls
+   * do nothing, and every method then answers its default.
+   */
   public native void destroy();
+
+  /** What a user reads of it, as {@code quor.pe.LoadConfiguration[size 320]}. */
+  @Override
+  public String toString() {
+    if (impl == 0) {
+      return getClass().getName() + "[destroyed]";
+    }
+    return String.format("%s[size %d]", getClass().getName(), Integer.toUnsignedLong(getSize()));
+  }
 
   @Override
   public void close() {

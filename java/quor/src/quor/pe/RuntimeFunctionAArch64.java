@@ -6,6 +6,10 @@ public abstract class RuntimeFunctionAArch64 extends ExceptionInfo {
     quor.Loader.load();
   }
 
+  /**
+   * The constructor of the two ARM64 forms, which only the bridge calls, over the native handle
+   * {@code impl}: the classes are not for extending outside this API.
+   */
   protected RuntimeFunctionAArch64(long impl) {
     super(impl);
   }

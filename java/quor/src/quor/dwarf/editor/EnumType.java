@@ -16,9 +16,13 @@ public final class EnumType extends Type {
 
     private Value(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
+    /**
+     * Frees this object's handle, at once; the value stays in its enumeration and is still written.
+     * Later calls do nothing.
+     */
     public native void destroy();
 
     @Override

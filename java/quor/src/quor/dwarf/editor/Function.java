@@ -18,17 +18,26 @@ public final class Function implements AutoCloseable {
 
   private Function(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** One address range [start, end) for {@link #setRanges}, read by the bridge. */
   public static final class Range {
+    /** The first address of the range (unsigned). */
     public final long start;
+    /** The address just past the range (unsigned). */
     public final long end;
 
+    /** The range [{@code start}, {@code end}). */
     public Range(long start, long end) {
       this.start = start;
       this.end = end;
+    }
+
+    /** As {@code [0x1000, 0x1040)}. */
+    @Override
+    public String toString() {
+      return String.format("[0x%x, 0x%x)", start, end);
     }
   }
 
@@ -42,7 +51,7 @@ public final class Function implements AutoCloseable {
 
     private Parameter(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     /**
@@ -64,6 +73,10 @@ public final class Function implements AutoCloseable {
       return this;
     }
 
+    /**
+     * Frees this object's handle, at once; the parameter stays in its function and is still
+     * written. Later calls do nothing.
+     */
     public native void destroy();
 
     @Override
@@ -87,7 +100,7 @@ public final class Function implements AutoCloseable {
 
     private LexicalBlock(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
     /**
@@ -107,6 +120,10 @@ public final class Function implements AutoCloseable {
       return FidelityNatives.addNestedBlock(this, low, high);
     }
 
+    /**
+     * Frees this object's handle, at once; the block stays in its function and is still written.
+     * Later calls do nothing.
+     */
     public native void destroy();
 
     @Override
@@ -125,9 +142,13 @@ public final class Function implements AutoCloseable {
 
     private Label(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
+    /**
+     * Frees this object's handle, at once; the label stays in its function and is still written.
+     * Later calls do nothing.
+     */
     public native void destroy();
 
     @Override
@@ -136,8 +157,10 @@ public final class Function implements AutoCloseable {
     }
   }
 
+  /** Starts the function at {@code address} (unsigned), with no length; returns this function. */
   public native Function setAddress(long address);
 
+  /** The function's code as the one range [{@code low}, {@code high}); returns this function. */
   public native Function setLowHigh(long low, long high);
 
   /**
@@ -146,8 +169,13 @@ public final class Function implements AutoCloseable {
    */
   public native Function setRanges(List<Range> ranges);
 
+  /**
+   * Marks the function visible outside its compilation unit (DW_AT_external); returns this
+   * function.
+   */
   public native Function setExternal();
 
+  /** The type the function returns (void until set); returns this function. */
   public native Function setReturnType(Type type);
 
   /**
@@ -162,6 +190,7 @@ public final class Function implements AutoCloseable {
     return this;
   }
 
+  /** Adds a formal parameter {@code name} of {@code type}, after those added before. */
   public native Parameter addParameter(String name, Type type);
 
   /**
@@ -177,8 +206,13 @@ public final class Function implements AutoCloseable {
    */
   public native LexicalBlock addLexicalBlock(long start, long end);
 
+  /** Adds a label {@code name} at {@code address}. */
   public native Label addLabel(long address, String name);
 
+  /**
+   * Frees this object's handle, at once; the function stays in its compilation unit and is still
+   * written. Later calls do nothing.
+   */
   public native void destroy();
 
   @Override

@@ -16,9 +16,13 @@ public final class FunctionType extends Type {
 
     private Parameter(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
 
+    /**
+     * Frees this object's handle, at once; the parameter type stays in its function type and is
+     * still written. Later calls do nothing.
+     */
     public native void destroy();
 
     @Override
@@ -27,8 +31,10 @@ public final class FunctionType extends Type {
     }
   }
 
+  /** The type a function of this type returns (void until set); returns this function type. */
   public native FunctionType setReturnType(Type type);
 
+  /** Adds a parameter of {@code type}, after those added before. */
   public native Parameter addParameter(Type type);
 
   @Override

@@ -11,8 +11,11 @@ public final class StructType extends Type {
    * are declared in the order of QUOR's enumeration (a test checks it).
    */
   public enum Type {
+    /** A class (DW_TAG_class_type). */
     CLASS,
+    /** A structure (DW_TAG_structure_type). */
     STRUCT,
+    /** A union (DW_TAG_union_type). */
     UNION
   }
 
@@ -25,7 +28,7 @@ public final class StructType extends Type {
 
     private Member(long impl) {
       this.impl = impl;
-      quor.Cleanup.track(this, impl);
+      quor.internal.Cleanup.track(this, impl);
     }
   }
 

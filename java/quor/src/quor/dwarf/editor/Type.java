@@ -15,7 +15,7 @@ public class Type implements AutoCloseable {
 
   Type(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** A new pointer type to this type (each call makes one); null once destroyed. */
@@ -30,6 +30,10 @@ public class Type implements AutoCloseable {
     return FidelityNatives.constOf(this);
   }
 
+  /**
+   * Frees this object's handle, at once; the type stays in its compilation unit and is still
+   * written. Later calls do nothing.
+   */
   public native void destroy();
 
   @Override

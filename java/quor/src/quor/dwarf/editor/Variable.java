@@ -14,7 +14,7 @@ public final class Variable implements AutoCloseable {
 
   private Variable(long impl) {
     this.impl = impl;
-    quor.Cleanup.track(this, impl);
+    quor.internal.Cleanup.track(this, impl);
   }
 
   /** Located at {@code address} (unsigned). */
@@ -34,10 +34,19 @@ public final class Variable implements AutoCloseable {
    */
   public native Variable setStackOffset(long offset);
 
+  /**
+   * Marks the variable visible outside its compilation unit (DW_AT_external); returns this
+   * variable.
+   */
   public native Variable setExternal();
 
+  /** The variable's type; returns this variable. */
   public native Variable setType(Type type);
 
+  /**
+   * Frees this object's handle, at once; the variable stays in its unit or function and is still
+   * written. Later calls do nothing.
+   */
   public native void destroy();
 
   @Override

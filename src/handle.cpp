@@ -1,0 +1,12 @@
+#include "handle.hpp"
+
+namespace quor_jni::detail {
+
+std::mutex& destroy_lock(jlong impl) {
+  static std::mutex locks[64];
+  // Handles are 16-byte aligned: the bits above those spread them over the locks.
+  const auto address = static_cast<uint64_t>(impl);
+  return locks[(address * 0x9E3779B97F4A7C15u) >> 58];
+}
+
+}  // namespace quor_jni::detail
