@@ -4,7 +4,6 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.List;
 
@@ -17,9 +16,9 @@ import java.util.List;
  * ({@code $XDG_CACHE_HOME} or {@code ~/.cache}, {@code ~/Library/Caches},
  * {@code %LOCALAPPDATA%}), with one folder per version and content hash under it; then
  * a new private temporary folder, removed at exit (or, when its JVM was killed, by the
- * next JVM that extracts). A place whose natives do not load (a cache on a file system mounted
- * noexec) gives way to the next; the first place that gives way is reported once, as
- * a warning; when no place serves, the error names each and why.
+ * next JVM that extracts). A place whose natives do not load (a cache on a file system
+ * mounted noexec) gives way to the next; the first place that gives way is reported
+ * once, as a warning; when no place serves, the error names each and why.
  *
  * <p>A place is taken only when no one but the user and root can change the path to
  * the natives ({@link PathTrust}). The cache root and the version folder are the

@@ -21,8 +21,9 @@ import java.util.Set;
  * in, so a place is taken only when no one but the user and root can change the path
  * to the natives. Every folder from the root down is owned by root or by the user and
  * writable by no one else, a sticky folder (such as {@code /tmp}) being accepted above
- * an entry that is the user's or root's. The user is the owner of a file the process
- * has just made, not {@code user.name} (an account without a passwd entry is "?").
+ * an entry that is the user's or root's; a link on the way is followed only where it
+ * is the user's or root's. The user is the one the process makes files as (see
+ * {@link #uid}), not {@code user.name} (an account without a passwd entry is "?").
  * Folders of the user's are made with mode 0700. On Windows the per-user folders are
  * the user's by their access lists, and nothing is checked here.
  */
