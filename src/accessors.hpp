@@ -190,7 +190,7 @@ struct java_result<OptionalOf<W>> {
   static jobject from(T&& value, const Lender& lender) {
     auto* object = detail::address_of(value);
     return java::util::Optional<W, std::remove_pointer_t<decltype(object)>>::of_borrowed(object,
-                                                                                      lender);
+                                                                                         lender);
   }
 };
 
@@ -215,15 +215,13 @@ struct java_result<Owned<W>> {
   }
 };
 
-/// A new iterator object of Walk (an Iterator<...>) over the range returned.
-template <class IteratorWrapper, class Range, class ElementWrapper,
-          jni::metaprogramming::StringLiteral kField>
-struct java_result<Iterator<IteratorWrapper, Range, ElementWrapper, kField>> {
+/// A new iterator object (of an Iterator<...>) over the range returned.
+template <const auto& kIteratorClass, class Range, class ElementWrapper>
+struct java_result<Iterator<kIteratorClass, Range, ElementWrapper>> {
   using type = jobject;
   static jobject absent() { return nullptr; }
   static jobject from(Range range, const Lender& lender) {
-    return Iterator<IteratorWrapper, Range, ElementWrapper, kField>::create(std::move(range),
-                                                                          lender);
+    return Iterator<kIteratorClass, Range, ElementWrapper>::create(std::move(range), lender);
   }
 };
 
