@@ -269,26 +269,23 @@ class JNI {
                                   : reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl));
   }
 
-  /// The QUOR object an `impl` of this family stands for, or null for 0.
-  [[gnu::always_inline]] static element_type* object_at(jlong impl) {
+  /// The QUOR object behind `object`, or null (a null or destroyed object: the latter
+  /// is reported once per family, see destroyed_use.hpp); `env` is the calling
+  /// thread's environment.
+  [[gnu::always_inline]] static element_type* object(JNIEnv* env, jobject object) {
+    const jlong impl = read_impl<Wrapper::kClass, kField>(env, object);
+    if (impl == 0) [[unlikely]] {
+      if (object != nullptr) report_destroyed_use<Wrapper::kClass>(env);
+      return nullptr;
+    }
     if constexpr (traits::kBorrows) {
       if (is_borrowed_impl(impl)) return borrowed_object<element_type>(impl);
     }
     if constexpr (traits::kOwns) {
-      Holder* handle = reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl));
-      return handle ? traits::get(*handle) : nullptr;
+      return traits::get(*reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));
     } else {
       return nullptr;
     }
-  }
-
-  /// The QUOR object behind `object`, or null (a null or destroyed object: the latter
-  /// is reported once per family, see destroyed_use.hpp); `env` is the calling
-  /// thread's environment.
-  static element_type* object(JNIEnv* env, jobject object) {
-    const jlong impl = read_impl<Wrapper::kClass, kField>(env, object);
-    if (impl == 0 && object != nullptr) report_destroyed_use<Wrapper::kClass>(env);
-    return object_at(impl);
   }
   static element_type* object(jobject object) { return JNI::object(jni::JniEnv::GetEnv(), object); }
 

@@ -8,10 +8,12 @@
 #include <jni.h>
 
 #include "jni/class.hpp"
+#include "jni/string_literal.hpp"
 
 namespace quor_jni {
 
+inline constexpr jni::metaprogramming::StringLiteral kImplName = "impl";
 inline constexpr jni::Constructor kImplConstructor{jlong{}};
-inline constexpr jni::Field kImplField{"impl", jlong{}};
+inline constexpr jni::Field kImplField{kImplName.c_str(), jlong{}};
 
 }  // namespace quor_jni

@@ -38,8 +38,8 @@ int main(void) {
    stop: note
    stop: zero
    print: total
-   print@1: x
-   print@1: r
+   print@1(note): x
+   print@1(note): r
    ptype: zero
    ptype: shadow
    ptype: note */

@@ -16,8 +16,12 @@ import java.util.Locale;
  * distribution's {@code os/<platform>/} beside the {@code lib/} that holds this jar
  * (where a Ghidra extension keeps its natives: {@code os/linux_x86_64/},
  * {@code os/mac_arm_64/}, ...); the jar's own resources {@code quor/native/<os>-<arch>/},
- * extracted once to a per-user cache folder (see {@link NativeCache}), or to its next
- * place when it does not load from one. On Windows QUOR.dll is loaded from the bridge's
+ * extracted once to a per-user cache folder ({@code quor-jni/} under the system
+ * property {@code quor.jni.cache}, else {@code $XDG_CACHE_HOME} or {@code ~/.cache},
+ * {@code ~/Library/Caches} on macOS, {@code %LOCALAPPDATA%} on Windows), used only
+ * when no one else can change the folders above it, or to a private temporary folder
+ * when the cache cannot serve. When nothing fits, the {@link UnsatisfiedLinkError}
+ * names every place looked in. On Windows QUOR.dll is loaded from the bridge's
  * folder first, as Windows does not look there for a DLL's dependencies.
  *
  * <p>Threads may make their first use of the bridge at the same time, each through a

@@ -47,8 +47,8 @@ public final class Binary extends quor.generic.Binary {
   public native void destroy();
 
   /**
-   * Walks the relocations of a binary; valid while the binary lives. Releasing is as
-   * for {@link quor.generic.Binary}: idempotent, also from several threads at once.
+   * Walks the relocations of a binary, which it keeps alive. Releasing is as for
+   * {@link quor.generic.Binary}: idempotent, also from several threads at once.
    */
   public static final class RelocationsIterator
       implements java.util.Iterator<Relocation>, AutoCloseable {

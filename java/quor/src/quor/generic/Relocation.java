@@ -1,9 +1,9 @@
 package quor.generic;
 
 /**
- * A place in the image that the loader patches; borrowed from its binary, so not to be
- * used once the binary is destroyed. Releasing is as for {@link Binary}: idempotent,
- * also from several threads at once.
+ * A place in the image that the loader patches; borrowed from its binary, which it
+ * keeps alive (see {@link Binary} on threads and release). Releasing is as for
+ * {@link Binary}: idempotent, also from several threads at once.
  */
 public abstract class Relocation implements AutoCloseable {
   static {

@@ -6,7 +6,7 @@ import quor.internal.Checked;
 
 /**
  * One Mach-O image: a thin file parsed by {@link #parse}, which owns it, or a slice
- * borrowed from a {@link FatBinary}, valid while the fat binary lives.
+ * borrowed from a {@link FatBinary}, which it keeps alive.
  */
 public final class Binary extends quor.generic.Binary {
   static {

@@ -6,8 +6,8 @@ import quor.internal.Checked;
 
 /**
  * The images of a Mach-O file: one per architecture of a fat file, in the order of
- * its fat header, or the single image of a thin file. It owns them: the binaries
- * its iterators yield must not be used after {@link #destroy()}.
+ * its fat header, or the single image of a thin file. It owns them; the binaries its
+ * iterators yield borrow them and keep it alive.
  */
 public final class FatBinary implements AutoCloseable, Iterable<Binary> {
   static {
@@ -58,7 +58,7 @@ public final class FatBinary implements AutoCloseable, Iterable<Binary> {
     destroy();
   }
 
-  /** Walks the images of a fat binary; valid while the fat binary lives. */
+  /** Walks the images of a fat binary, which it keeps alive. */
   public static final class Iterator implements java.util.Iterator<Binary>, AutoCloseable {
     private long impl;
 

@@ -1,9 +1,9 @@
 package quor.macho;
 
 /**
- * The header of one Mach-O image, borrowed from its {@link Binary}: valid while the
- * binary (and, for a slice, its {@link FatBinary}) lives. {@link #destroy()} frees
- * only this object's handle.
+ * The header of one Mach-O image, borrowed from its {@link Binary}, which it keeps
+ * alive (and, for a slice, its {@link FatBinary}). {@link #destroy()} releases only
+ * this object.
  */
 public final class Header implements AutoCloseable {
   static {

@@ -66,7 +66,7 @@ public final class Binary extends quor.generic.Binary {
   public native void destroy();
 
   /**
-   * Walks the exception entries of a binary; valid while the binary lives. Each
+   * Walks the exception entries of a binary, which it keeps alive. Each
    * {@link #next()} returns a new object of the class that fits the entry.
    */
   public static final class ExceptionsIterator
