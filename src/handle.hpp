@@ -31,7 +31,7 @@
 // end), with one warning per class. A Java side with neither has the plain model:
 // release is explicit, nothing keeps an owner alive, and destroy() frees at once.
 //
-// JNI<Wrapper, Holder, "impl"> reads, creates and destroys the handles of a family
+// JNI<Wrapper, Holder, kImplName> reads, creates and destroys the handles of a family
 // of Java classes that share one `impl` field, declared by Wrapper's Java class:
 // all binaries share quor/generic/Binary's, for example.
 #include <jni.h>
@@ -284,7 +284,8 @@ class JNI {
     const jlong impl = read_impl<Wrapper::kClass, kField>(env, self);
     if (impl == 0) return Lender();
     if constexpr (traits::kOwns) {
-      if (!is_borrowed_impl(impl)) cleanup::lend(reinterpret_cast<void*>(static_cast<uintptr_t>(impl)));
+      if (!is_borrowed_impl(impl))
+        cleanup::lend(reinterpret_cast<void*>(static_cast<uintptr_t>(impl)));
     }
     return Lender(self);
   }
@@ -306,7 +307,7 @@ class JNI {
     static_assert(traits::kBorrows, "this family's objects only own");
     element_type* object = &source;  // the base's address, which object() returns
     return new_borrowing_object<ResultWrapper::kClass, Wrapper::kClass>(borrowed_impl(object),
-                                                                         lender);
+                                                                        lender);
   }
 
   /// Releases what the object's handle owns and clears `impl`.
