@@ -262,12 +262,12 @@ class JNI {
   /// thread's environment.
   [[gnu::always_inline]] static element_type* object(JNIEnv* env, jobject object) {
     const jlong impl = read_impl<Wrapper::kClass, kField>(env, object);
+    if constexpr (traits::kBorrows) {
+      if (is_borrowed_impl(impl)) return borrowed_object<element_type>(impl);
+    }
     if (impl == 0) [[unlikely]] {
       if (object != nullptr) report_destroyed_use<Wrapper::kClass>(env);
       return nullptr;
-    }
-    if constexpr (traits::kBorrows) {
-      if (is_borrowed_impl(impl)) return borrowed_object<element_type>(impl);
     }
     if constexpr (traits::kOwns) {
       return traits::get(*reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));
