@@ -169,6 +169,19 @@ struct java_result<java::util::OptionalInt> {
 template <class W>
 struct OptionalOf {
   using java_type = java::util::OptionalClass;
+
+  /// Optional.of(a new W over *value, keeping `lender` reachable); Optional.empty()
+  /// when value is null or no Java class fits it; null when the JVM fails (its
+  /// exception pending).
+  template <class T>
+  static jobject of_borrowed(T* value, const Lender& lender) {
+    if (value == nullptr) return java::util::OptionalClass::empty();
+    jni::LocalRef<jobject> object(wrap_borrowed<W>(*value, lender));
+    if (!object) {
+      return jni::JniEnv::GetEnv()->ExceptionCheck() ? nullptr : java::util::OptionalClass::empty();
+    }
+    return java::util::OptionalClass::of(object.get());
+  }
 };
 template <class W>
 struct Borrowed {
@@ -188,9 +201,7 @@ struct java_result<OptionalOf<W>> {
   static jobject absent() { return java::util::OptionalClass::empty(); }
   template <class T>
   static jobject from(T&& value, const Lender& lender) {
-    auto* object = detail::address_of(value);
-    return java::util::Optional<W, std::remove_pointer_t<decltype(object)>>::of_borrowed(object,
-                                                                                      lender);
+    return OptionalOf<W>::of_borrowed(detail::address_of(value), lender);
   }
 };
 
@@ -215,15 +226,13 @@ struct java_result<Owned<W>> {
   }
 };
 
-/// A new iterator object of Walk (an Iterator<...>) over the range returned.
-template <class IteratorWrapper, class Range, class ElementWrapper,
-          jni::metaprogramming::StringLiteral kField>
-struct java_result<Iterator<IteratorWrapper, Range, ElementWrapper, kField>> {
+/// A new iterator object (of an Iterator<...>) over the range returned.
+template <const auto& kIteratorClass, class Range, class ElementWrapper>
+struct java_result<Iterator<kIteratorClass, Range, ElementWrapper>> {
   using type = jobject;
   static jobject absent() { return nullptr; }
   static jobject from(Range range, const Lender& lender) {
-    return Iterator<IteratorWrapper, Range, ElementWrapper, kField>::create(std::move(range),
-                                                                          lender);
+    return Iterator<kIteratorClass, Range, ElementWrapper>::create(std::move(range), lender);
   }
 };
 

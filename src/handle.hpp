@@ -31,7 +31,7 @@
 // end), with one warning per class. A Java side with neither has the plain model:
 // release is explicit, nothing keeps an owner alive, and destroy() frees at once.
 //
-// JNI<Wrapper, Holder, "impl"> reads, creates and destroys the handles of a family
+// JNI<Wrapper, Holder, kImplName> reads, creates and destroys the handles of a family
 // of Java classes that share one `impl` field, declared by Wrapper's Java class:
 // all binaries share quor/generic/Binary's, for example.
 #include <jni.h>
@@ -84,16 +84,28 @@ class Lender {
  public:
   /// No owner to keep.
   Lender() = default;
-  explicit Lender(jobject owner) : owner_(owner) {}
+  /// `owner`, and its handle when it owns the library object lent (null for a
+  /// borrowed owner, whose own owner was marked when it was made).
+  explicit Lender(jobject owner, void* handle = nullptr) : owner_(owner), handle_(handle) {}
   jobject get() const { return owner_; }
+
+  /// Marks the owner's handle lent, once a borrower or an iterator was made: not
+  /// before, as a getter that finds nothing (an empty optional) lends nothing, and
+  /// its owner's destroy() still frees at once.
+  void lent() const {
+    if (handle_ != nullptr) cleanup::lend(handle_);
+  }
 
  private:
   jobject owner_ = nullptr;
+  void* handle_ = nullptr;
 };
 
-/// Makes `lender` what `object` (of kClass, which declares `owner`) keeps reachable.
+/// Makes `lender` what `object` (of kClass, which declares `owner`), a borrower or an
+/// iterator just made over its memory, keeps reachable.
 template <const auto& kClass>
 void keep_owner(JNIEnv* env, jobject object, const Lender& lender) {
+  lender.lent();
   if (lender.get() == nullptr) return;
   jfieldID field = owner_field<kClass>(env);
   if (field != nullptr) env->SetObjectField(object, field, lender.get());
@@ -262,12 +274,12 @@ class JNI {
   /// thread's environment.
   [[gnu::always_inline]] static element_type* object(JNIEnv* env, jobject object) {
     const jlong impl = read_impl<Wrapper::kClass, kField>(env, object);
+    if constexpr (traits::kBorrows) {
+      if (is_borrowed_impl(impl)) return borrowed_object<element_type>(impl);
+    }
     if (impl == 0) [[unlikely]] {
       if (object != nullptr) report_destroyed_use<Wrapper::kClass>(env);
       return nullptr;
-    }
-    if constexpr (traits::kBorrows) {
-      if (is_borrowed_impl(impl)) return borrowed_object<element_type>(impl);
     }
     if constexpr (traits::kOwns) {
       return traits::get(*reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));
@@ -278,13 +290,15 @@ class JNI {
   static element_type* object(jobject object) { return JNI::object(jni::JniEnv::GetEnv(), object); }
 
   /// What the borrowers made from `self` keep reachable: `self`, whose library object,
-  /// when it owns it, is marked lent. A borrowed `self` keeps what it borrows from
-  /// reachable already.
+  /// when it owns it, is marked lent once one is made. A borrowed `self` keeps what it
+  /// borrows from reachable already.
   static Lender lender(JNIEnv* env, jobject self) {
     const jlong impl = read_impl<Wrapper::kClass, kField>(env, self);
     if (impl == 0) return Lender();
     if constexpr (traits::kOwns) {
-      if (!is_borrowed_impl(impl)) cleanup::lend(reinterpret_cast<void*>(static_cast<uintptr_t>(impl)));
+      if (!is_borrowed_impl(impl)) {
+        return Lender(self, reinterpret_cast<void*>(static_cast<uintptr_t>(impl)));
+      }
     }
     return Lender(self);
   }

@@ -10,38 +10,39 @@
 
 #include "handle.hpp"
 #include "native_method.hpp"
+#include "wrapper_class.hpp"
 
 namespace quor_jni {
 
+/// The wrapper of the Java iterator class kIteratorClass describes (a constructor and
+/// field of wrapper_class.hpp) over a Range: its natives and the objects it makes.
 /// Each element becomes a new ElementWrapper object borrowing it (see wrap_borrowed:
 /// ElementWrapper::wrap may choose the Java class, or give null for an element no
 /// Java class fits).
-template <class IteratorWrapper, class Range, class ElementWrapper,
-          jni::metaprogramming::StringLiteral kField>
+template <const auto& kIteratorClass, class Range, class ElementWrapper>
 class Iterator {
   /// A state is a position in a list it does not own, freed with its handle.
   static void owns_nothing(Range&) {}
 
- static JNIEnv* env() { return jni::JniEnv::GetEnv(); }
+  static JNIEnv* env() { return jni::JniEnv::GetEnv(); }
 
   /// The iterator's position; null for a null or destroyed iterator (the latter
   /// reported once, see destroyed_use.hpp).
   static Range* position(JNIEnv* env, jobject self) {
-    Range* state = read_handle<Range, IteratorWrapper::kClass, kField>(env, self);
-    if (state == nullptr && self != nullptr) report_destroyed_use<IteratorWrapper::kClass>(env);
+    Range* state = read_handle<Range, kClass, kImplName>(env, self);
+    if (state == nullptr && self != nullptr) report_destroyed_use<kClass>(env);
     return state;
   }
 
  public:
-  /// A result of this type is an object of the iterator's Java class.
-  using java_type = IteratorWrapper;
+  static constexpr const auto& kClass = kIteratorClass;
 
   /// A new iterator object over `range`, before its first element, keeping `lender`
   /// (what holds the list) reachable.
   static jobject create(Range range, const Lender& lender) {
     Range* state = cleanup::new_handle<Range, &owns_nothing>(std::move(range));
-    jobject iterator = new_object_with_handle<IteratorWrapper::kClass>(state);
-    if (iterator != nullptr) keep_owner<IteratorWrapper::kClass>(env(), iterator, lender);
+    jobject iterator = new_object_with_handle<kClass>(state);
+    if (iterator != nullptr) keep_owner<kClass>(env(), iterator, lender);
     return iterator;
   }
 
@@ -61,16 +62,13 @@ class Iterator {
 
   /// Frees the iteration state; the list and its elements are untouched.
   static void jni_destroy(JNIEnv* env, jobject self) {
-    destroy_handle<Range, IteratorWrapper::kClass, kField>(env, self);
+    destroy_handle<Range, kClass, kImplName>(env, self);
   }
 
-  /// The NATIVE_METHODS of the iterator's Java class: hasNext, next (an
-  /// ElementWrapper) and destroy.
-  static auto table() {
-    return natives(native<"hasNext", &jni_has_next>(),
-                   native<"next", &jni_next, ElementWrapper()>(),
-                   native<"destroy", &jni_destroy>());
-  }
+  /// hasNext, next (an ElementWrapper) and destroy.
+  static inline const auto NATIVE_METHODS =
+      natives(native<"hasNext", &jni_has_next>(), native<"next", &jni_next, ElementWrapper()>(),
+              native<"destroy", &jni_destroy>());
 };
 
 }  // namespace quor_jni

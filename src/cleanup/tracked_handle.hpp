@@ -94,7 +94,7 @@ void end_offer(void* handle, bool made);
 /// when `handle` is not the one on offer.
 Slot claim(JNIEnv* env, const void* handle, jobject tracker);
 
-/// Notes that a borrower or an iterator is being made over `handle`'s library object.
+/// Notes that a borrower or an iterator was made over `handle`'s library object.
 inline void lend(void* handle) {
   std::atomic<uint32_t>& state = header_of(handle)->state;
   if ((state.load(std::memory_order_relaxed) & Header::kLent) == 0) {

@@ -17,20 +17,15 @@ class Binary {
   static constexpr auto kClass = jni::Class{"quor/elf/Binary", kImplConstructor};
   using Handle = generic::Binary::Handle;
 
+  static constexpr auto kRelocationsIteratorClass =
+      jni::Class{"quor/elf/Binary$RelocationsIterator", kImplConstructor, kImplField};
   /// quor.elf.Binary$RelocationsIterator over the binary's relocations.
-  class RelocationsIterator {
-   public:
-    static constexpr auto kClass =
-        jni::Class{"quor/elf/Binary$RelocationsIterator", kImplConstructor, kImplField};
-    using Walk =
-        Iterator<RelocationsIterator, QUOR::ELF::Binary::it_relocations, Relocation, "impl">;
-
-    static inline const auto NATIVE_METHODS = Walk::table();
-  };
+  using RelocationsIterator =
+      Iterator<kRelocationsIteratorClass, QUOR::ELF::Binary::it_relocations, Relocation>;
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_get_relocations =
-      getter<Handle, &QUOR::ELF::Binary::relocations, RelocationsIterator::Walk>;
+      getter<Handle, &QUOR::ELF::Binary::relocations, RelocationsIterator>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =

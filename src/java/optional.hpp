@@ -5,10 +5,8 @@
 // global reference; an absent result then costs one NewLocalRef.
 #include <jni.h>
 
-#include "handle.hpp"
 #include "jni/class.hpp"
 #include "jni/class_ref.hpp"
-#include "jni/local_ref.hpp"
 #include "jni/thread_guard.hpp"
 
 namespace java::util {
@@ -56,30 +54,14 @@ struct OptionalInt {
   static jobject empty() { return detail::cached_empty<kClass>(); }
 };
 
-/// java.util.Optional itself; shared by every Optional<W, T>.
+/// java.util.Optional of any object.
 struct OptionalClass {
   static constexpr auto kClass = jni::Class{
       "java/util/Optional", jni::StaticMethod{"of", "(Ljava/lang/Object;)Ljava/util/Optional;"},
       jni::StaticMethod{"empty", "()Ljava/util/Optional;"}};
-  static jobject empty() { return detail::cached_empty<kClass>(); }
-};
-
-/// Optional of a wrapper object: a new W borrowing a T (see quor_jni::wrap_borrowed).
-template <class W, class T>
-struct Optional {
   /// Optional.of(object); object must not be null.
-  static jobject of(jobject object) { return detail::call_of<OptionalClass::kClass>(object); }
-  static jobject empty() { return OptionalClass::empty(); }
-
-  /// Optional.of(a new W over *value, keeping `lender` reachable); Optional.empty()
-  /// when value is null or no Java class fits it; null when the JVM fails (its
-  /// exception pending).
-  static jobject of_borrowed(T* value, const quor_jni::Lender& lender) {
-    if (value == nullptr) return empty();
-    jni::LocalRef<jobject> object(quor_jni::wrap_borrowed<W>(*value, lender));
-    if (!object) return jni::JniEnv::GetEnv()->ExceptionCheck() ? nullptr : empty();
-    return of(object.get());
-  }
+  static jobject of(jobject object) { return detail::call_of<kClass>(object); }
+  static jobject empty() { return detail::cached_empty<kClass>(); }
 };
 
 }  // namespace java::util

@@ -18,22 +18,16 @@ namespace quor_jni::macho {
 class FatBinary {
  public:
   static constexpr auto kClass = jni::Class{"quor/macho/FatBinary", kImplConstructor, kImplField};
-  using Handle = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, "impl">;
+  using Handle = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, kImplName>;
 
+  static constexpr auto kIteratorClass =
+      jni::Class{"quor/macho/FatBinary$Iterator", kImplConstructor, kImplField};
   /// quor.macho.FatBinary$Iterator over the images, in fat-header order; each one
   /// becomes a quor.macho.Binary borrowing it.
-  class Iterator {
-   public:
-    static constexpr auto kClass =
-        jni::Class{"quor/macho/FatBinary$Iterator", kImplConstructor, kImplField};
-    using Walk = quor_jni::Iterator<Iterator, QUOR::MachO::FatBinary::it_binaries, Binary, "impl">;
-
-    static inline const auto NATIVE_METHODS = Walk::table();
-  };
+  using Iterator = quor_jni::Iterator<kIteratorClass, QUOR::MachO::FatBinary::it_binaries, Binary>;
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
-  static constexpr auto jni_iterator =
-      getter<Handle, &QUOR::MachO::FatBinary::binaries, Iterator::Walk>;
+  static constexpr auto jni_iterator = getter<Handle, &QUOR::MachO::FatBinary::binaries, Iterator>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =

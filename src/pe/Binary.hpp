@@ -20,17 +20,12 @@ class Binary {
   static constexpr auto kClass = jni::Class{"quor/pe/Binary", kImplConstructor};
   using Handle = generic::Binary::Handle;
 
+  static constexpr auto kExceptionsIteratorClass =
+      jni::Class{"quor/pe/Binary$ExceptionsIterator", kImplConstructor, kImplField};
   /// quor.pe.Binary$ExceptionsIterator over the image's exception entries; each
   /// becomes an object of the class ExceptionInfo::wrap chooses.
-  class ExceptionsIterator {
-   public:
-    static constexpr auto kClass =
-        jni::Class{"quor/pe/Binary$ExceptionsIterator", kImplConstructor, kImplField};
-    using Walk =
-        Iterator<ExceptionsIterator, QUOR::PE::Binary::it_exceptions, ExceptionInfo, "impl">;
-
-    static inline const auto NATIVE_METHODS = Walk::table();
-  };
+  using ExceptionsIterator =
+      Iterator<kExceptionsIteratorClass, QUOR::PE::Binary::it_exceptions, ExceptionInfo>;
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_get_load_configuration =
@@ -40,7 +35,7 @@ class Binary {
              OptionalOf<LoadConfiguration>>;
   static jobject jni_get_load_configuration_dir(JNIEnv* env, jobject self);
   static constexpr auto jni_get_exceptions =
-      getter<Handle, &QUOR::PE::Binary::exceptions, ExceptionsIterator::Walk>;
+      getter<Handle, &QUOR::PE::Binary::exceptions, ExceptionsIterator>;
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 
   static inline const auto NATIVE_METHODS =

@@ -64,7 +64,7 @@ struct Probe {
 
   // Optional of a borrowed relocation of `binary`; empty for an index out of range.
   static jobject jni_optional_relocation(JNIEnv* env, jclass, jobject binary, jint index) {
-    using Optional = java::util::Optional<elf::Relocation, QUOR::ELF::Relocation>;
+    using Optional = OptionalOf<elf::Relocation>;
     auto* elf = static_cast<QUOR::ELF::Binary*>(generic::Binary::Handle::object(binary));
     QUOR::ELF::Relocation* relocation = nullptr;
     if (elf != nullptr && index >= 0 && static_cast<size_t>(index) < elf->relocations().size()) {

@@ -108,7 +108,7 @@ class Abbreviations {
   }
 
   /// The table, closed by its terminating 0 once finish() ran.
-  const ByteWriter& table() const { return table_; }
+  ByteWriter& table() { return table_; }
   void finish() { table_.u8(0); }
 
  private:

@@ -48,8 +48,9 @@ class AddressTables {
   /// Closes the tables once every unit is written.
   void finish();
 
-  const ByteWriter& rnglists() const { return rnglists_; }
-  const ByteWriter& aranges() const { return aranges_; }
+  /// The sections, which the encoder hands to the output once every unit is written.
+  ByteWriter& rnglists() { return rnglists_; }
+  ByteWriter& aranges() { return aranges_; }
 
  private:
   bool is_code(const Range& r) const { return r.start < r.end && fits(r); }

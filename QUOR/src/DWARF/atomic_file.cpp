@@ -1,5 +1,6 @@
 #include "DWARF/atomic_file.hpp"
 
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -44,13 +45,12 @@ void AtomicFile::write_pieces() {
     if (queue_.empty()) return;  // stopping, and all written
     Piece piece = std::move(queue_.front());
     queue_.pop_front();
-    writing_ = true;
     const bool write = !thread_failed_;  // after a failure the rest is dropped
     lock.unlock();
     bool failed = false;
     std::optional<QUOR::detail::io::WriteFailure> failure;
     try {
-      if (write) failure = file_.write_at(piece.offset, piece.data, piece.size);
+      if (write) failure = write_piece(piece);
       failed = failure.has_value();
     } catch (...) {
       failed = true;  // no memory for the reason: reported without it
@@ -60,9 +60,25 @@ void AtomicFile::write_pieces() {
       thread_failed_ = true;
       thread_failure_ = std::move(failure);
     }
-    writing_ = false;
+    if (piece.bytes.capacity <= kReusable && written_.size() < kQueued) {
+      try {
+        written_.push_back(std::move(piece.bytes));
+      } catch (...) {
+        // No room to keep it: it is freed with the piece.
+      }
+    }
     changed_.notify_all();
   }
+}
+
+std::optional<QUOR::detail::io::WriteFailure> AtomicFile::write_piece(const Piece& piece) {
+  const uint8_t* data = piece.bytes.data.get();
+  for (size_t at = 0; at < piece.bytes.size; at += kChunk) {
+    const size_t size = piece.bytes.size - at < kChunk ? piece.bytes.size - at : kChunk;
+    auto failure = file_.write_at(piece.offset + at, data + at, size);
+    if (failure) return failure;
+  }
+  return std::nullopt;
 }
 
 void AtomicFile::finish_writing() {
@@ -94,7 +110,7 @@ bool AtomicFile::report_thread_failure() {
 
 bool AtomicFile::queue(Piece piece) {
   if (failed_) return false;
-  if (!thread_.joinable()) return report(file_.write_at(piece.offset, piece.data, piece.size));
+  if (!thread_.joinable()) return report(write_piece(piece));
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < kQueued || thread_failed_; });
@@ -105,30 +121,22 @@ bool AtomicFile::queue(Piece piece) {
 }
 
 bool AtomicFile::write_at(uint64_t offset, const uint8_t* data, size_t size) {
-  Piece piece{offset, nullptr, size, std::vector<uint8_t>(data, data + size)};
-  piece.data = piece.copy.data();  // a vector's buffer stays put when it moves
-  return queue(std::move(piece));
+  size_t room = size;
+  OwnedBytes copy{QUOR::detail::memory::allocate_bulk(room), size, room};
+  if (size != 0) std::memcpy(copy.data.get(), data, size);
+  return queue(Piece{offset, std::move(copy)});
 }
 
-bool AtomicFile::lend_at(uint64_t offset, const uint8_t* data, size_t size) {
-  // In pieces of a chunk: the file reaches the disk a chunk at a time (see
-  // io::Replacement::write_at), so that little is left for the commit's flush.
-  do {
-    const size_t piece = size < kChunk ? size : kChunk;
-    if (!queue(Piece{offset, data, piece, {}})) return false;
-    offset += piece;
-    data += piece;
-    size -= piece;
-  } while (size != 0);
-  return true;
+bool AtomicFile::write_owned(uint64_t offset, OwnedBytes bytes) {
+  return queue(Piece{offset, std::move(bytes)});
 }
 
-bool AtomicFile::settle() {
-  if (thread_.joinable()) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return (queue_.empty() && !writing_) || thread_failed_; });
-  }
-  return !failed_ && report_thread_failure();
+OwnedBytes AtomicFile::reuse() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (written_.empty()) return {};
+  OwnedBytes bytes = std::move(written_.back());
+  written_.pop_back();
+  return bytes;
 }
 
 bool AtomicFile::commit() {

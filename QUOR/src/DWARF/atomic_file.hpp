@@ -4,10 +4,12 @@
 //
 // The bytes go to the file from a thread of the write's own, so that the system's
 // work (copying into the page cache, starting the writeback) overlaps the encoding
-// of what follows: the encoder lends each chunk and goes on, waiting only when
-// a few pieces are already queued. Pieces reach the file in the order given, so a
-// patch of bytes written earlier lands after them. The thread only writes; its
-// failures are logged by the encoder's thread, at its next call.
+// of what follows: the encoder hands over each filled buffer and goes on, waiting
+// only when a few pieces are already queued, and takes back buffers the thread has
+// written to fill again. A piece owns its bytes, so nothing the encoder frees is
+// ever read. Pieces reach the file in the order given, so a patch of bytes written
+// earlier lands after them. The thread only writes; its failures are logged by the
+// encoder's thread, at its next call.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -39,9 +41,10 @@ class AtomicFile final : public Output {
 
   /// Queues a copy of the bytes; false (logged) once a write has failed.
   bool write_at(uint64_t offset, const uint8_t* data, size_t size) override;
-  /// Queues the bytes themselves.
-  bool lend_at(uint64_t offset, const uint8_t* data, size_t size) override;
-  bool settle() override;
+  /// Queues the buffer itself.
+  bool write_owned(uint64_t offset, OwnedBytes bytes) override;
+  /// A buffer the thread has written, if one is free.
+  OwnedBytes reuse() override;
 
   /// Puts the new file in the target's place once every piece is written; false
   /// (logged) on failure, the target then untouched.
@@ -50,17 +53,21 @@ class AtomicFile final : public Output {
  private:
   struct Piece {
     uint64_t offset;
-    const uint8_t* data;
-    size_t size;
-    std::vector<uint8_t> copy;  // what `data` points into, unless lent
+    OwnedBytes bytes;
   };
-  /// Pieces queued at most, beside the one being written.
+  /// Pieces queued at most, beside the one being written; as many written buffers
+  /// are kept for reuse.
   static constexpr size_t kQueued = 4;
-  /// The largest piece of lent bytes.
+  /// The most the thread writes at once: the file reaches the disk a chunk at a time
+  /// (see io::Replacement::write_at), so that little is left for the commit's flush.
   static constexpr size_t kChunk = size_t{1} << 20;
+  /// The largest buffer kept for reuse: one of .debug_info's chunks.
+  static constexpr size_t kReusable = 2 * kChunk;
 
   bool queue(Piece piece);
   void write_pieces();  // the thread's loop
+  /// Writes `piece`, a chunk at a time; what failed, if anything.
+  std::optional<QUOR::detail::io::WriteFailure> write_piece(const Piece& piece);
   /// Waits until every piece queued is written, then stops the thread.
   void finish_writing();
   bool report(const std::optional<QUOR::detail::io::WriteFailure>& failure);
@@ -73,7 +80,7 @@ class AtomicFile final : public Output {
   std::mutex mutex_;  // guards what follows
   std::condition_variable changed_;
   std::deque<Piece> queue_;
-  bool writing_ = false;  // the thread holds a piece
+  std::vector<OwnedBytes> written_;  // buffers the thread is done with
   bool stopping_ = false;
   bool thread_failed_ = false;
   std::optional<QUOR::detail::io::WriteFailure> thread_failure_;  // why, when known

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DWARF/owned_bytes.hpp"
 #include "common/bulk_memory.hpp"
 
 namespace QUOR::dwarf::detail {
@@ -88,6 +89,22 @@ class ByteWriter {
 
   const uint8_t* data() const { return data_.get(); }
   uint64_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  /// Hands over the buffer with its bytes, leaving this writer empty, without room.
+  OwnedBytes release() {
+    OwnedBytes bytes{std::move(data_), size_, capacity_};
+    size_ = 0;
+    capacity_ = 0;
+    return bytes;
+  }
+  /// Takes the buffer of `bytes` as room to append to, its bytes dropped, where it
+  /// is larger than the room this writer has (and holds nothing yet).
+  void adopt(OwnedBytes bytes) {
+    if (size_ == 0 && bytes.data && bytes.capacity > capacity_) {
+      data_ = std::move(bytes.data);
+      capacity_ = bytes.capacity;
+    }
+  }
   void clear() { size_ = 0; }
   void reserve(size_t capacity) {
     if (capacity > capacity_) grow_to(capacity);

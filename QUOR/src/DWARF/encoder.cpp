@@ -45,10 +45,10 @@ class Encoder {
 
   uint64_t info_size() const { return info_.size(); }
 
-  /// The sections held in memory, in the order of the section table; .debug_info
-  /// (already written) is the second.
-  std::vector<std::pair<std::string_view, const ByteWriter*>> sections() const {
-    std::vector<std::pair<std::string_view, const ByteWriter*>> out = {
+  /// The sections held in memory, in the order of the section table, for the output
+  /// to take; .debug_info (already written) is the second.
+  std::vector<std::pair<std::string_view, ByteWriter*>> sections() {
+    std::vector<std::pair<std::string_view, ByteWriter*>> out = {
         {".debug_abbrev", &info_.abbreviations()},
         {".debug_info", nullptr},
         {".debug_str", &info_.strings()}};
@@ -122,18 +122,6 @@ std::optional<uint64_t> write_debug_file(Model& model, Output& out) {
   const ElfTarget target{model.machine, model.is_64, model.big_endian};
   const uint64_t info_start = elf_header_size(target);
   Encoder encoder(model, out, info_start);
-  // Declared after the encoder, so run first on every return: the output may still
-  // read the encoder's buffers. The wait is what matters here; a failure it would
-  // log (which may throw, out of memory) is not thrown out of a destructor.
-  struct Settle {
-    Output& out;
-    ~Settle() {
-      try {
-        out.settle();
-      } catch (...) {
-      }
-    }
-  } settle{out};
   if (!encoder.run()) return std::nullopt;
 
   // .debug_info is in place; the other sections follow it.
@@ -144,9 +132,10 @@ std::optional<uint64_t> write_debug_file(Model& model, Output& out) {
       placed.push_back({name, info_start, encoder.info_size()});
       continue;
     }
-    if (!out.lend_at(end, bytes->data(), bytes->size())) return std::nullopt;
-    placed.push_back({name, end, bytes->size()});
-    end += bytes->size();
+    const uint64_t size = bytes->size();
+    if (!out.write_owned(end, bytes->release())) return std::nullopt;
+    placed.push_back({name, end, size});
+    end += size;
   }
   // The binary's build ID, which names the binary this file describes; a note
   // starts on a 4-byte boundary. It is the first section of the table: gdb
@@ -173,7 +162,7 @@ std::optional<uint64_t> write_debug_file(Model& model, Output& out) {
   }
   const std::vector<uint8_t> header = elf_header(target, trailer);
   if (!out.write_at(end, trailer.bytes.data(), trailer.bytes.size()) ||
-      !out.write_at(0, header.data(), header.size()) || !out.settle()) {
+      !out.write_at(0, header.data(), header.size())) {
     return std::nullopt;
   }
   return total;

@@ -19,12 +19,10 @@ InfoWriter::InfoWriter(Output& out, uint64_t start, bool big_endian, uint8_t add
       big_endian_(big_endian),
       asize_(address_size),
       info_(big_endian),
-      lent_(big_endian),
       abbreviations_(big_endian),
       str_(big_endian),
       strings_(kStringSlots) {
   info_.reserve(kChunk + kDieRoom);
-  lent_.reserve(kChunk + kDieRoom);
 }
 
 void InfoWriter::begin_unit(UnitNode& unit) {
@@ -98,7 +96,7 @@ void InfoWriter::finish_die(uint64_t code) {
 
 bool InfoWriter::finish(std::initializer_list<uint64_t> other_sections) {
   abbreviations_.finish();
-  if (!flush()) return false;
+  if (!flush(false)) return false;
   if (size() > kMax32) return too_big(size());
   if (str_.size() > kMax32) return too_big(str_.size());
   for (uint64_t section : other_sections) {
@@ -114,17 +112,22 @@ bool InfoWriter::finish(std::initializer_list<uint64_t> other_sections) {
   return true;
 }
 
-bool InfoWriter::flush() {
-  if (!failed_ && info_.size() != 0) {
+bool InfoWriter::flush(bool more) {
+  const uint64_t bytes = info_.size();
+  if (!failed_ && bytes != 0) {
     if (size() > kMax32) {
       too_big(size());
-    } else if (!out_.settle() || !out_.lend_at(start_ + flushed_, info_.data(), info_.size())) {
+    } else if (!out_.write_owned(start_ + flushed_, info_.release())) {
       failed_ = true;
     }
   }
-  flushed_ += info_.size();
-  std::swap(info_, lent_);
+  flushed_ += bytes;
   info_.clear();
+  if (more) {
+    // Room for the next chunk: a buffer the output has written, or a new one.
+    info_.adopt(out_.reuse());
+    info_.reserve(kChunk + kDieRoom);
+  }
   return !failed_;
 }
 

@@ -199,8 +199,9 @@ class InfoWriter {
     str_.reserve(static_cast<size_t>(bytes < kMaxStringRoom ? bytes : kMaxStringRoom));
   }
 
-  const ByteWriter& abbreviations() const { return abbreviations_.table(); }
-  const ByteWriter& strings() const { return str_; }
+  /// The sections kept whole, which the encoder hands to the output at the end.
+  ByteWriter& abbreviations() { return abbreviations_.table(); }
+  ByteWriter& strings() { return str_; }
 
  private:
   // .debug_info goes to the output in pieces of about this size: the whole section
@@ -248,9 +249,9 @@ class InfoWriter {
   }
   /// end() for a code of more than one byte, or a DIE with references to fill in.
   void finish_die(uint64_t code);
-  /// Lends the buffered part of .debug_info to the output, and goes on in the
-  /// buffer lent before, once the output is done with it.
-  bool flush();
+  /// Gives the buffered part of .debug_info, its buffer with it, to the output;
+  /// with `more` to come, goes on in a buffer the output is done with, or a new one.
+  bool flush(bool more = true);
   /// Overwrites the 4 bytes at `at` of .debug_info, in the buffer or in the output.
   bool patch(uint64_t at, uint64_t value);
   bool too_big(uint64_t size);
@@ -260,7 +261,6 @@ class InfoWriter {
   const bool big_endian_;
   const uint8_t asize_;
   ByteWriter info_;
-  ByteWriter lent_;       // the part flushed last, which the output may still read
   uint64_t flushed_ = 0;  // bytes of .debug_info already in the output
   bool failed_ = false;
   const UnitNode* unit_ = nullptr;

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#include "DWARF/owned_bytes.hpp"
 
 namespace QUOR::dwarf::detail {
 
@@ -14,14 +17,20 @@ class Output {
   /// Writes `size` bytes at byte `offset` of the output; false on failure, which
   /// the output has logged.
   virtual bool write_at(uint64_t offset, const uint8_t* data, size_t size) = 0;
-  /// As write_at(), but the output may read `data` after returning: the bytes stay
-  /// as they are, and in memory, until settle() returns. Writes of either kind reach
-  /// the output in the order made.
-  virtual bool lend_at(uint64_t offset, const uint8_t* data, size_t size) {
-    return write_at(offset, data, size);
+  /// As write_at(), with the bytes of `bytes`, whose buffer the output takes: the
+  /// caller keeps nothing that points into it. Writes of either kind reach the
+  /// output in the order made.
+  virtual bool write_owned(uint64_t offset, OwnedBytes bytes) {
+    const bool written = write_at(offset, bytes.data.get(), bytes.size);
+    spare_ = std::move(bytes);
+    return written;
   }
-  /// Waits until the output reads no lent bytes any more; false on failure.
-  virtual bool settle() { return true; }
+  /// A buffer the output has written and needs no more, for the caller to fill
+  /// again; an empty one (no data) when none is free yet.
+  virtual OwnedBytes reuse() { return std::move(spare_); }
+
+ private:
+  OwnedBytes spare_;  // the last buffer written, where writes are made in place
 };
 
 class MemoryOutput final : public Output {

@@ -319,4 +319,23 @@ class BorrowerLifetimeTest {
     assertTrue(growth < (8L << 20), "the native heap grew by " + growth + " bytes");
     assertEquals(30, destroyed.size());
   }
+
+  @Test
+  void aBinaryWhoseGetterFoundNothingToLendIsFreedByDestroyAtOnce() {
+    // mingw-w64 links no load configuration: the getter answers empty and makes no
+    // borrower, so nothing can read the binary after its destroy().
+    String image = PeFiles.require("mingw-x64");
+    List<quor.pe.Binary> destroyed = new ArrayList<>();
+    long before = quor.internal.Cleanup.awaitingCollection();
+    for (int i = 0; i < 20; i++) {
+      var binary = quor.pe.Binary.parse(image);
+      assertEquals(Optional.empty(), binary.getLoadConfiguration());
+      binary.destroy();
+      destroyed.add(binary); // reachable: only destroy() can free it
+    }
+    // The cleaner may free earlier tests' objects meanwhile, never add any.
+    long waiting = quor.internal.Cleanup.awaitingCollection() - before;
+    assertTrue(waiting <= 0, waiting + " destroyed binaries wait for the collector");
+    assertEquals(20, destroyed.size());
+  }
 }

@@ -11,11 +11,12 @@ import quor.dwarf.editor.Function;
  * collection while N DWARF functions are alive (never destroyed, each followed by its
  * safety net), beside the same with N plain Java objects of the wrapper's size alive.
  * Both live sets are promoted first; then the same garbage is made and collected.
- * bin/quor-bench gc [N] [ELF FILE].
+ * With a young generation of a fixed size, so that each collection finds the same
+ * room: JAVA_TOOL_OPTIONS=-Xmn256m bin/quor-bench gc [N] [ELF FILE].
  */
 final class GcBench {
   /** Garbage made while the pauses are measured. */
-  private static final long GARBAGE_BYTES = 2000L << 20;
+  private static final long GARBAGE_BYTES = 8000L << 20;
 
   private GcBench() {}
 
