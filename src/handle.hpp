@@ -31,7 +31,7 @@
 // end), with one warning per class. A Java side with neither has the plain model:
 // release is explicit, nothing keeps an owner alive, and destroy() frees at once.
 //
-// JNI<Wrapper, Holder, "impl"> reads, creates and destroys the handles of a family
+// JNI<Wrapper, Holder, kImplName> reads, creates and destroys the handles of a family
 // of Java classes that share one `impl` field, declared by Wrapper's Java class:
 // all binaries share quor/generic/Binary's, for example.
 #include <jni.h>
@@ -274,12 +274,12 @@ class JNI {
   /// thread's environment.
   [[gnu::always_inline]] static element_type* object(JNIEnv* env, jobject object) {
     const jlong impl = read_impl<Wrapper::kClass, kField>(env, object);
+    if constexpr (traits::kBorrows) {
+      if (is_borrowed_impl(impl)) return borrowed_object<element_type>(impl);
+    }
     if (impl == 0) [[unlikely]] {
       if (object != nullptr) report_destroyed_use<Wrapper::kClass>(env);
       return nullptr;
-    }
-    if constexpr (traits::kBorrows) {
-      if (is_borrowed_impl(impl)) return borrowed_object<element_type>(impl);
     }
     if constexpr (traits::kOwns) {
       return traits::get(*reinterpret_cast<Holder*>(static_cast<uintptr_t>(impl)));

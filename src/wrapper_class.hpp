@@ -1,7 +1,7 @@
 #pragma once
 // The members that every wrapper's class description shares, said once: the
 // constructor native code makes a wrapper with, W(long impl), and the field `impl`
-// that holds its handle (JNI<W, ..., "impl"> reads it).
+// that holds its handle (JNI<W, ..., kImplName> reads it).
 //
 //   static constexpr auto kClass = jni::Class{"quor/macho/Header", kImplConstructor,
 //                                             kImplField};

@@ -21,7 +21,8 @@ constexpr uint32_t kMaxChunks = (uint32_t{1} << (kPlaceBits - kChunkBits)) - 1;
 
 constexpr auto kObjectClass = jni::Class{"java/lang/Object"};
 
-struct Stripe {
+// A cache line each: threads on different stripes never share one.
+struct alignas(64) Stripe {
   std::mutex mutex;
   std::vector<jobjectArray> chunks;  // global references
   std::vector<uint32_t> free;        // places (chunk and index), the last freed on top

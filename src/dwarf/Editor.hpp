@@ -20,7 +20,7 @@ namespace quor_jni::dwarf {
 class Editor {
  public:
   static constexpr auto kClass = jni::Class{"quor/dwarf/Editor", kImplConstructor, kImplField};
-  using Handle = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, "impl">;
+  using Handle = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, kImplName>;
 
   static jobject jni_for_binary(JNIEnv* env, jclass cls, jobject binary);
   static constexpr auto jni_create_compilation_unit =

@@ -15,7 +15,7 @@ namespace quor_jni::generic {
 class Binary {
  public:
   static constexpr auto kClass = jni::Class{"quor/generic/Binary", kImplField};
-  using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, "impl">;
+  using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, kImplName>;
 
   static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;
   static constexpr auto jni_offset_to_virtual_address =

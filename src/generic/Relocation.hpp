@@ -15,7 +15,7 @@ namespace quor_jni::generic {
 class Relocation {
  public:
   static constexpr auto kClass = jni::Class{"quor/generic/Relocation", kImplField};
-  using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, "impl">;
+  using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, kImplName>;
 
   static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;
   /// The low 32 bits of QUOR's size.

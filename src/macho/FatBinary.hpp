@@ -18,7 +18,7 @@ namespace quor_jni::macho {
 class FatBinary {
  public:
   static constexpr auto kClass = jni::Class{"quor/macho/FatBinary", kImplConstructor, kImplField};
-  using Handle = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, "impl">;
+  using Handle = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, kImplName>;
 
   static constexpr auto kIteratorClass =
       jni::Class{"quor/macho/FatBinary$Iterator", kImplConstructor, kImplField};

@@ -14,9 +14,8 @@ namespace quor_jni::macho {
 /// quor.macho.Header: the header of a Mach-O image, borrowed from its binary.
 class Header {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/macho/Header", kImplConstructor, kImplField};
-  using Handle = JNI<Header, QUOR::MachO::Header*, "impl">;
+  static constexpr auto kClass = jni::Class{"quor/macho/Header", kImplConstructor, kImplField};
+  using Handle = JNI<Header, QUOR::MachO::Header*, kImplName>;
   using CpuType =
       java::lang::EnumConstant<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
   using FileType =

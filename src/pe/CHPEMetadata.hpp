@@ -15,7 +15,7 @@ namespace quor_jni::pe {
 class CHPEMetadata {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadata", kImplField};
-  using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, "impl">;
+  using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, kImplName>;
 
   /// A new object of the Java class of the metadata's kind (x86 or ARM64), borrowing
   /// it; null for a kind no class fits.

@@ -16,9 +16,8 @@ namespace quor_jni::pe {
 /// after the accessors (java_names.hpp).
 class CodeIntegrity {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/pe/CodeIntegrity", kImplConstructor, kImplField};
-  using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, "impl">;
+  static constexpr auto kClass = jni::Class{"quor/pe/CodeIntegrity", kImplConstructor, kImplField};
+  using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, kImplName>;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;
 

@@ -13,9 +13,8 @@ namespace quor_jni::pe {
 /// quor.pe.DataDirectory: one entry of the data-directory table, borrowed from its binary.
 class DataDirectory {
  public:
-  static constexpr auto kClass =
-      jni::Class{"quor/pe/DataDirectory", kImplConstructor, kImplField};
-  using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, "impl">;
+  static constexpr auto kClass = jni::Class{"quor/pe/DataDirectory", kImplConstructor, kImplField};
+  using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, kImplName>;
 
   static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::DataDirectory::RVA, jint>;
   static constexpr auto jni_get_size = getter<Handle, &QUOR::PE::DataDirectory::size, jint>;

@@ -15,7 +15,7 @@ namespace quor_jni::pe {
 class ExceptionInfo {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/ExceptionInfo", kImplField};
-  using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, "impl">;
+  using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, kImplName>;
 
   /// A new object of the Java class of the entry's form, as the parser decided it:
   /// RuntimeFunctionX64 for an x86-64 entry, UnpackedFunction (flag 0) or

@@ -22,7 +22,7 @@ class LoadConfiguration {
  public:
   static constexpr auto kClass =
       jni::Class{"quor/pe/LoadConfiguration", kImplConstructor, kImplField};
-  using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, "impl">;
+  using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, kImplName>;
   using Library = QUOR::PE::LoadConfiguration;
 
   static constexpr auto jni_destroy = &Handle::jni_destroy;

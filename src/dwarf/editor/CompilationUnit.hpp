@@ -29,7 +29,7 @@ class CompilationUnit {
   static constexpr auto kClass =
       jni::Class{"quor/dwarf/editor/CompilationUnit", kImplConstructor, kImplField};
   using Handle =
-      JNI<CompilationUnit, std::unique_ptr<QUOR::dwarf::editor::CompilationUnit>, "impl">;
+      JNI<CompilationUnit, std::unique_ptr<QUOR::dwarf::editor::CompilationUnit>, kImplName>;
   using Library = QUOR::dwarf::editor::CompilationUnit;
 
   static void jni_set_producer(JNIEnv* env, jobject self, jstring producer);

@@ -20,7 +20,7 @@ class EnumType : public TypeKindNatives {
    public:
     static constexpr auto kClass =
         jni::Class{"quor/dwarf/editor/EnumType$Value", kImplConstructor, kImplField};
-    using Handle = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, "impl">;
+    using Handle = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, kImplName>;
 
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };

@@ -21,7 +21,7 @@ class Function {
  public:
   static constexpr auto kClass =
       jni::Class{"quor/dwarf/editor/Function", kImplConstructor, kImplField};
-  using Handle = JNI<Function, std::unique_ptr<QUOR::dwarf::editor::Function>, "impl">;
+  using Handle = JNI<Function, std::unique_ptr<QUOR::dwarf::editor::Function>, kImplName>;
   using Library = QUOR::dwarf::editor::Function;
 
   /// The nested classes that only release what they hold.
@@ -29,7 +29,7 @@ class Function {
   class Added {
    public:
     static constexpr const auto& kClass = kPartClass;
-    using Handle = JNI<Added, std::unique_ptr<Part>, "impl">;
+    using Handle = JNI<Added, std::unique_ptr<Part>, kImplName>;
 
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };

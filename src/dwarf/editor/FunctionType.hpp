@@ -22,7 +22,7 @@ class FunctionType : public TypeKindNatives {
     static constexpr auto kClass =
         jni::Class{"quor/dwarf/editor/FunctionType$Parameter", kImplConstructor, kImplField};
     using Handle =
-        JNI<Parameter, std::unique_ptr<QUOR::dwarf::editor::FunctionType::Parameter>, "impl">;
+        JNI<Parameter, std::unique_ptr<QUOR::dwarf::editor::FunctionType::Parameter>, kImplName>;
 
     static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
   };

@@ -21,7 +21,7 @@ namespace quor_jni::dwarf::editor {
 class Type {
  public:
   static constexpr auto kClass = jni::Class{"quor/dwarf/editor/Type", kImplConstructor, kImplField};
-  using Handle = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, "impl">;
+  using Handle = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, kImplName>;
 
   /// Defined beside PointerType, whose objects it makes.
   static jobject jni_get_pointer_to(JNIEnv* env, jobject self);

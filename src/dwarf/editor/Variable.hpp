@@ -19,7 +19,7 @@ class Variable {
  public:
   static constexpr auto kClass =
       jni::Class{"quor/dwarf/editor/Variable", kImplConstructor, kImplField};
-  using Handle = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, "impl">;
+  using Handle = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, kImplName>;
   using Library = QUOR::dwarf::editor::Variable;
 
   static constexpr auto jni_set_addr = setter<Variable, &Library::set_addr>;

@@ -23,6 +23,7 @@ import quor.testing.Accounts;
 import quor.testing.CheckedCall;
 import quor.testing.ChildJvm;
 import quor.testing.Files;
+import quor.testing.NativeHeap;
 import quor.testing.Records;
 
 /**
@@ -178,6 +179,34 @@ class CheckedFailuresTest {
     assertTrue(e.getMessage().startsWith("'" + blocked + "': "), e.getMessage());
     assertArrayEquals(new byte[] {1, 2, 3}, java.nio.file.Files.readAllBytes(out));
     assertEquals(List.of("", "out.dwarf"), listing(folder));
+  }
+
+  @Test
+  void failedOpensAndWritesLeakNothing() throws Exception {
+    Path folder = Files.work("checked").resolve("leaks");
+    java.nio.file.Files.createDirectories(folder);
+    List<Case> all = cases().collect(Collectors.toList());
+    List<Path> paths = new java.util.ArrayList<>();
+    for (Case c : all) {
+      Path own = java.nio.file.Files.createDirectories(
+          folder.resolve(c.toString().replace(':', ' ').replace('/', ' ')));
+      paths.add(c.setup().make(own));
+    }
+    Runnable round = () -> {
+      for (int i = 0; i < 100; i++) {
+        for (int k = 0; k < all.size(); k++) {
+          try {
+            CheckedCall.run(all.get(k).call(), paths.get(k));
+          } catch (IOException e) {
+            // each fails, and must leave nothing of the bridge's behind
+          }
+        }
+      }
+    };
+    // 100 of each case a round, the truncated files' partial parses among them: a
+    // handle or a kept record of 64 bytes leaked by each would grow five rounds by
+    // 700 KiB, more than the 512 KiB allowed.
+    NativeHeap.assertRoundsDoNotGrow(round);
   }
 
   /** The cases that permissions decide, each as a user whom they stop. */

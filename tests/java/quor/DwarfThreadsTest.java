@@ -3,7 +3,6 @@ package quor;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
-import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.nio.file.Path;
@@ -11,9 +10,7 @@ import java.util.ArrayList;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
-import java.util.concurrent.CyclicBarrier;
 import java.util.concurrent.TimeUnit;
-import java.util.concurrent.atomic.AtomicReference;
 import java.util.stream.Collectors;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -29,6 +26,7 @@ import quor.dwarf.editor.Variable;
 import quor.elf.Binary;
 import quor.testing.DwarfDump;
 import quor.testing.Files;
+import quor.testing.Threads;
 
 /**
  * One editor's objects changed by 8 threads at once: the model takes every change
@@ -99,38 +97,6 @@ class DwarfThreadsTest {
     }
   }
 
-  /** Runs `work` on THREADS threads released together; fails on any thread's failure. */
-  private static void onThreads(int threads, ThreadWork work) throws Exception {
-    CyclicBarrier together = new CyclicBarrier(threads);
-    AtomicReference<Throwable> failure = new AtomicReference<>();
-    List<Thread> started = new ArrayList<>();
-    for (int t = 0; t < threads; t++) {
-      final int index = t;
-      Thread thread = new Thread(() -> {
-        try {
-          together.await(60, TimeUnit.SECONDS);
-          work.run(index);
-        } catch (Throwable e) {
-          failure.compareAndSet(null, e);
-          together.reset();
-        }
-      });
-      thread.setDaemon(true);
-      started.add(thread);
-      thread.start();
-    }
-    for (Thread thread : started) {
-      thread.join(TimeUnit.SECONDS.toMillis(240));
-      assertFalse(thread.isAlive(), "a thread did not finish");
-    }
-    assertNull(failure.get());
-  }
-
-  @FunctionalInterface
-  interface ThreadWork {
-    void run(int thread) throws Exception;
-  }
-
   /** The names the threads gave, as `prefix` + "t{thread}_{i}" for each. */
   private static Set<String> namesOfAll(String prefix) {
     Set<String> names = new HashSet<>();
@@ -165,7 +131,7 @@ class DwarfThreadsTest {
     Path file = Files.work("dwarf-threads").resolve(shared + ".dwarf");
     try (Model model = new Model()) {
       assertNotNull(model.editor);
-      onThreads(THREADS, t -> model.change(shared, t));
+      Threads.onThreads(THREADS, t -> model.change(shared, t));
       model.editor.write(file.toString());
     }
     DwarfDump.expectVerifies(file);
@@ -208,7 +174,7 @@ class DwarfThreadsTest {
     Path folder = Files.work("dwarf-threads-writing");
     int writes = 4;
     try (Model model = new Model()) {
-      onThreads(THREADS, t -> {
+      Threads.onThreads(THREADS, t -> {
         if (t == 0) {
           for (int w = 0; w < writes; w++) {
             model.editor.write(folder.resolve("during-" + w + ".dwarf").toString());

@@ -1,11 +1,8 @@
 package quor;
 
-import static org.junit.jupiter.api.Assertions.assertNull;
 
 import java.util.ArrayList;
 import java.util.List;
-import java.util.concurrent.CyclicBarrier;
-import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Test;
 import quor.dwarf.Editor;
 import quor.dwarf.editor.BaseType;
@@ -15,6 +12,7 @@ import quor.dwarf.editor.Variable;
 import quor.elf.Binary;
 import quor.testing.Files;
 import quor.testing.NativeHeap;
+import quor.testing.Threads;
 
 /**
  * Threads that make and destroy objects at once, each its own editor and binary, leave
@@ -41,29 +39,11 @@ class ThreadedDestroyHeapTest {
   }
 
   private static void onThreads(Runnable work) {
-    CyclicBarrier start = new CyclicBarrier(THREADS);
-    AtomicReference<Throwable> failure = new AtomicReference<>();
-    List<Thread> threads = new ArrayList<>();
-    for (int i = 0; i < THREADS; i++) {
-      Thread t = new Thread(() -> {
-        try {
-          start.await();
-          work.run();
-        } catch (Throwable e) {
-          failure.compareAndSet(null, e);
-        }
-      });
-      t.start();
-      threads.add(t);
+    try {
+      Threads.onThreads(THREADS, thread -> work.run());
+    } catch (Exception e) {
+      throw new AssertionError(e);
     }
-    for (Thread t : threads) {
-      try {
-        t.join();
-      } catch (InterruptedException e) {
-        throw new AssertionError(e);
-      }
-    }
-    assertNull(failure.get());
   }
 
   @Test
