@@ -11,7 +11,6 @@ import java.util.List;
 import java.util.Optional;
 import java.util.OptionalInt;
 import java.util.OptionalLong;
-import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Supplier;
 import java.util.stream.Stream;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -24,6 +23,7 @@ import quor.pe.ExceptionInfo;
 import quor.testing.Files;
 import quor.testing.MachOFiles;
 import quor.testing.PeFiles;
+import quor.testing.Threads;
 
 /**
  * Every order of destroys along a chain of borrowers (a fat file, its iterator, a
@@ -139,25 +139,10 @@ class DestroyOrderTest {
     }
   }
 
-  /** Closes `object` on a new thread, not the one that made it. */
-  private static void closeOnAnotherThread(AutoCloseable object) throws InterruptedException {
-    AtomicReference<Exception> failure = new AtomicReference<>();
-    Thread thread = new Thread(() -> {
-      try {
-        object.close();
-      } catch (Exception e) {
-        failure.set(e);
-      }
-    });
-    thread.start();
-    thread.join();
-    assertEquals(null, failure.get());
-  }
-
   @ParameterizedTest(name = "{0}: destroyed in every order, each answers as before or its default")
   @MethodSource("chains")
   void everyDestroyOrderLeavesEachObjectAnsweringAsBeforeOrItsDefault(String chain,
-      Supplier<List<Link>> make) throws InterruptedException {
+      Supplier<List<Link>> make) throws Exception {
     List<List<Integer>> orders = orders(make.get().size());
     List<WeakReference<Object>> roots = new ArrayList<>();
     for (List<Integer> order : orders) {
@@ -171,7 +156,7 @@ class DestroyOrderTest {
 
   /** Destroys `links` in `order`, checking all after each step; gives the root, weakly. */
   private static WeakReference<Object> destroyInOrder(String chain, List<Link> links,
-      List<Integer> order) throws InterruptedException {
+      List<Integer> order) throws Exception {
     List<List<Object>> before = new ArrayList<>();
     for (Link l : links) {
       List<Object> values = l.read().get();
@@ -180,7 +165,8 @@ class DestroyOrderTest {
     }
     List<Integer> destroyed = new ArrayList<>();
     for (int step : order) {
-      closeOnAnotherThread(links.get(step).object());
+      AutoCloseable object = links.get(step).object();
+      Threads.onThreads(1, thread -> object.close()); // not the thread that made it
       destroyed.add(step);
       churn();
       for (int i = 0; i < links.size(); i++) {
