@@ -320,7 +320,7 @@ class JNI {
     static_assert(traits::kBorrows, "this family's objects only own");
     element_type* object = &source;  // the base's address, which object() returns
     return new_borrowing_object<ResultWrapper::kClass, Wrapper::kClass>(borrowed_impl(object),
-                                                                         lender);
+                                                                        lender);
   }
 
   /// Releases what the object's handle owns and clears `impl`.

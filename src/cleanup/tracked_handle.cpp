@@ -12,9 +12,7 @@ constinit thread_local void* offered = nullptr;
 
 std::atomic<size_t> awaiting_collection{0};
 
-uint32_t state_of(void* handle) {
-  return header_of(handle)->state.load(std::memory_order_acquire);
-}
+uint32_t state_of(void* handle) { return header_of(handle)->state.load(std::memory_order_acquire); }
 
 /// Releases what `handle` owns, unless that was done already.
 void release_contents_once(void* handle) {

@@ -92,8 +92,8 @@ bool drop_tracker_if_held(JNIEnv* env, Slot slot, jobject tracker) {
   const uint32_t place = place_of(slot);
   std::lock_guard<std::mutex> lock(stripe.mutex);
   if ((place >> kChunkBits) >= stripe.chunks.size()) return false;
-  jobject held = env->GetObjectArrayElement(stripe.chunks[place >> kChunkBits],
-                                            place & (kChunkSlots - 1));
+  jobject held =
+      env->GetObjectArrayElement(stripe.chunks[place >> kChunkBits], place & (kChunkSlots - 1));
   const bool same = held != nullptr && env->IsSameObject(held, tracker);
   if (held != nullptr) env->DeleteLocalRef(held);
   if (same) empty(env, stripe, place);

@@ -287,7 +287,7 @@ jobject JNICALL GetObjectField(JNIEnv* env, jobject object, jfieldID id) {
   if (o == nullptr) return nullptr;
   auto found = o->references.find(field->name);
   return found == o->references.end() || found->second == nullptr ? nullptr
-                                                                   : local_ref(found->second);
+                                                                  : local_ref(found->second);
 }
 
 void JNICALL SetObjectField(JNIEnv* env, jobject object, jfieldID id, jobject value) {
