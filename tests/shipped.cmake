@@ -55,8 +55,8 @@ endif()
 quor_shipped_jvm_options(linux-x86_64 ${quor_test_java} portable_options)
 quor_java_test(java_tests_portable DEBUG JVM_OPTIONS ${portable_options}
   OPTIONS ${default_version_options} LABELS java portable RUN ${scan_tests})
-# The contract's Java side alone (spec_side/), over the portable natives.
-quor_spec_side_tests(_portable "java;portable" ${portable_options})
+# The contract's Java side alone (contract_side/), over the portable natives.
+quor_contract_side_tests(_portable "java;portable" ${portable_options})
 
 # QUOR's parser tests as the build of the natives that ship makes them (the same
 # toolchain, runtime and libQUOR): quor_shipped_gtests(<platform> <suffix> <runner...>).

@@ -13,12 +13,12 @@ import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
 
 /**
- * A JVM of its own whose Java side is the contract's alone (tests/spec_side, jar
- * quor.test.spec.jar), under -Xcheck:jni with QUOR_JNI_DEBUG set, loading the bridge
+ * A JVM of its own whose Java side is the contract's alone (tests/contract_side, jar
+ * quor.test.contract.jar), under -Xcheck:jni with QUOR_JNI_DEBUG set, loading the bridge
  * of quor.jni.path: the drive's command line and what it printed.
  */
-public final class SpecSide {
-  private SpecSide() {}
+public final class ContractSide {
+  private ContractSide() {}
 
   /** The JVM's log of every native it registers, in its working folder. */
   public static final String JNI_LOG = "jni-resolve.log";
@@ -70,9 +70,9 @@ public final class SpecSide {
   /** Runs {@code main} of the drive jar over the Java side of jar property {@code side}. */
   public static Run run(String side, String main, List<String> args)
       throws IOException, InterruptedException {
-    Path folder = java.nio.file.Files.createTempDirectory(Files.work("spec-side"), "jvm-");
+    Path folder = java.nio.file.Files.createTempDirectory(Files.work("contract-side"), "jvm-");
     String classPath =
-        String.join(File.pathSeparator, System.getProperty("quor.test.spec.drive.jar"),
+        String.join(File.pathSeparator, System.getProperty("quor.test.contract.drive.jar"),
             System.getProperty(side), System.getProperty("quor.test.stub.jar"));
     List<String> command = new ArrayList<>(List.of(System.getProperty("quor.test.java"),
         "-Xcheck:jni", "-Dquor.jni.path=" + System.getProperty("quor.jni.path"),

@@ -1,4 +1,4 @@
-package specside;
+package contractside;
 
 import quor.macho.Binary;
 import quor.macho.FatBinary;

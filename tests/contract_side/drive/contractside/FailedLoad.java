@@ -1,4 +1,4 @@
-package specside;
+package contractside;
 
 import java.util.ArrayList;
 import java.util.List;

@@ -1,4 +1,4 @@
-package specside;
+package contractside;
 
 import quor.Utils;
 

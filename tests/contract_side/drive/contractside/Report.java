@@ -1,4 +1,4 @@
-package specside;
+package contractside;
 
 import java.io.BufferedWriter;
 import java.io.IOException;

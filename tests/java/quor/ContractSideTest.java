@@ -21,17 +21,17 @@ import quor.testing.JniWarnings;
 import quor.testing.MachOFiles;
 import quor.testing.MachOOracle;
 import quor.testing.PeFiles;
-import quor.testing.SpecSide;
+import quor.testing.ContractSide;
 
 /**
- * The bridge with a Java side that has only what its contract names (tests/spec_side):
+ * The bridge with a Java side that has only what its contract names (tests/contract_side):
  * no class, field or method of ours. It loads without an error, logs the 43
  * registrations in the contract's order, and reads every format as the oracles do;
  * and when that side lacks a class, the refused load leaves a JVM that runs on. Each
  * in a JVM of its own (tag fresh-jvm), against the bridge of quor.jni.path.
  */
 @Tag("fresh-jvm")
-class SpecSideTest {
+class ContractSideTest {
   /** The classes with natives, in the order of their "'{}' registered" records. */
   static final List<String> REGISTERED =
       List.of("quor/Utils", "quor/dwarf/Editor", "quor/dwarf/editor/CompilationUnit",
@@ -83,7 +83,7 @@ class SpecSideTest {
     final List<Check> checks = new ArrayList<>();
 
     interface Check {
-      void against(SpecSide.Run run) throws Exception;
+      void against(ContractSide.Run run) throws Exception;
     }
 
     void task(String... words) { args.addAll(List.of(words)); }
@@ -91,7 +91,7 @@ class SpecSideTest {
 
   static String hex(long value) { return Long.toHexString(value); }
 
-  static void formatTests(SpecSide.Run run, String name, String format) {
+  static void formatTests(ContractSide.Run run, String name, String format) {
     for (String test : List.of("isELF", "isPE", "isMachO", "isFat")) {
       boolean expected = test.equals(format) || (format.equals("isFat") && test.equals("isMachO"));
       assertEquals(String.valueOf(expected), run.get(name + "." + test), name + "." + test);
@@ -241,7 +241,7 @@ class SpecSideTest {
    * The "Destroying: {}" records, in order, are those of the drive's destroy() calls
    * ("?family": the bridge may log nothing).
    */
-  static void destroysLogged(SpecSide.Run run, List<String> records) {
+  static void destroysLogged(ContractSide.Run run, List<String> records) {
     List<String> logged = records.stream()
                               .filter(r -> r.startsWith("debug ghidra-quor Destroying: "))
                               .map(r -> r.substring("debug ghidra-quor Destroying: ".length()))
@@ -277,11 +277,11 @@ class SpecSideTest {
       fat(plan, name);
     }
     none(plan, "class-file", MachOFiles.require("Probe.class"));
-    none(plan, "missing", Files.work("spec-side").resolve("no-such-file").toString());
-    Path out = Files.work("spec-side").resolve("ls.dwarf");
+    none(plan, "missing", Files.work("contract-side").resolve("no-such-file").toString());
+    Path out = Files.work("contract-side").resolve("ls.dwarf");
     dwarf(plan, "dwarf", Files.systemElf(), out);
 
-    SpecSide.Run run = SpecSide.run("quor.test.spec.jar", "specside.Drive", plan.args);
+    ContractSide.Run run = ContractSide.run("quor.test.contract.jar", "contractside.Drive", plan.args);
     assertEquals(0, run.status(), run.text());
     assertFalse(JniWarnings.in(run.out() + run.err()), run.text());
     assertEquals("", run.err(), "the JVM printed errors");
@@ -311,11 +311,11 @@ class SpecSideTest {
    */
   @Test
   void registerNativesFollowsTheContractsOrder() throws Exception {
-    SpecSide.Run run = SpecSide.run("quor.test.spec.jar", "specside.Drive", List.of());
+    ContractSide.Run run = ContractSide.run("quor.test.contract.jar", "contractside.Drive", List.of());
     assertEquals(0, run.status(), run.text());
     List<Map.Entry<String, List<String>>> registered = run.registeredNatives();
     assertEquals(REGISTER_NATIVES, registered.stream().map(Map.Entry::getKey).toList());
-    URL side = Path.of(System.getProperty("quor.test.spec.jar")).toUri().toURL();
+    URL side = Path.of(System.getProperty("quor.test.contract.jar")).toUri().toURL();
     int natives = 0;
     try (URLClassLoader loader = new URLClassLoader(new URL[] {side}, null)) {
       for (Map.Entry<String, List<String>> cls : registered) {
@@ -336,7 +336,7 @@ class SpecSideTest {
 
   @Test
   void theJvmRunsOnAfterTheBridgeRefusedToLoad() throws Exception {
-    SpecSide.Run run = SpecSide.run("quor.test.spec.partial.jar", "specside.FailedLoad", List.of());
+    ContractSide.Run run = ContractSide.run("quor.test.contract.partial.jar", "contractside.FailedLoad", List.of());
     assertFalse(JniWarnings.in(run.out() + run.err()), run.text());
     assertTrue(run.get("load.failed") != null, run.text());
     assertTrue(run.get("native.unlinked") != null, run.text());

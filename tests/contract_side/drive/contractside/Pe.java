@@ -1,4 +1,4 @@
-package specside;
+package contractside;
 
 import java.util.Optional;
 import quor.pe.Binary;

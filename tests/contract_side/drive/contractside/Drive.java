@@ -1,4 +1,4 @@
-package specside;
+package contractside;
 
 import ghidra.util.Msg;
 import java.util.Arrays;

@@ -1,4 +1,4 @@
-package specside;
+package contractside;
 
 import java.util.List;
 import quor.dwarf.Editor;
@@ -25,7 +25,7 @@ final class Dwarf {
     quor.elf.Binary binary = quor.elf.Binary.parse(binaryPath);
     Editor editor = Editor.forBinary(binary);
     CompilationUnit unit = editor.createCompilationUnit();
-    unit.setProducer("spec side");
+    unit.setProducer("contract side");
 
     BaseType integer = unit.createBaseType("spec_int", 4, BaseType.Encoding.SIGNED);
     PointerType pointer = integer.getPointerTo();

@@ -30,7 +30,7 @@ import quor.testing.Files;
  * with a build ID the file adds the note and nothing else: every other section holds
  * the same bytes.
  */
-class DwarfSpecBytesTest {
+class DwarfContractBytesTest {
   /** The file for `binary` of the unit of DwarfEditorTest.build. */
   static byte[] specOnlyFile(String binary, Path out) throws Exception {
     try (Binary parsed = Binary.parse(binary);
@@ -61,7 +61,7 @@ class DwarfSpecBytesTest {
       "-m32, 489ccd0f436a0c292a35acd002f6227a072f915954813b2d0b366ac64943b5c0"})
   void theFirstMethodsWriteTheBytesTheyAlwaysWrote(String flag, String expected)
       throws Exception {
-    Path dir = Files.work("dwarf-spec-bytes" + flag);
+    Path dir = Files.work("dwarf-contract-bytes" + flag);
     Path plain = program(dir, "no-build-id", flag, "-Wl,--build-id=none");
     Path named = program(dir, "build-id", flag, "-Wl,--build-id=sha1");
     byte[] before = specOnlyFile(plain.toString(), dir.resolve("no-build-id.dwarf"));
@@ -90,7 +90,7 @@ class DwarfSpecBytesTest {
   /** Prints the hash of the file for each binary given, for the table above. */
   public static void main(String[] args) throws Exception {
     for (String binary : args) {
-      Path out = java.nio.file.Files.createTempFile("spec-bytes", ".dwarf");
+      Path out = java.nio.file.Files.createTempFile("contract-bytes", ".dwarf");
       System.out.println(binary + " " + sha256(specOnlyFile(binary, out)));
       java.nio.file.Files.delete(out);
     }

@@ -1,4 +1,4 @@
-package specside;
+package contractside;
 
 /** The four format tests, and every parser on a file none of them reads. */
 final class Formats {
