@@ -67,8 +67,6 @@ bool register_natives(JNIEnv* env, jclass cls) {
 /// An ordered list of wrapper classes (AnnouncedAfter<W, N> entries among them).
 template <class... Entries>
 struct ClassList {
-  static constexpr size_t size = sizeof...(Entries);
-
   /// Registers each in order, with its message; stops at the first that fails.
   static bool register_all(JNIEnv* env) {
     detail::Announcements announcements;
@@ -77,9 +75,6 @@ struct ClassList {
 
   /// Registers those whose Java class exists, silently.
   static void register_present(JNIEnv* env) { (register_if_present<Entries>(env), ...); }
-
-  /// Their Java class names, in order.
-  static constexpr const char* kNames[] = {detail::entry_traits<Entries>::wrapper::kClass.name...};
 
  private:
   template <class Entry>

@@ -153,20 +153,6 @@ struct Probe {
     return past;
   }
 
-  static jobjectArray jni_registration_order(JNIEnv* env, jclass) {
-    using Names = RegisteredClasses;
-    jni::LocalRef<jclass> string_class(env->FindClass("java/lang/String"));
-    if (!string_class) return nullptr;
-    jobjectArray names =
-        env->NewObjectArray(static_cast<jsize>(Names::size), string_class.get(), nullptr);
-    for (jsize i = 0; names != nullptr && i < static_cast<jsize>(Names::size); ++i) {
-      jni::LocalRef<jstring> name(env->NewStringUTF(Names::kNames[i]));
-      if (!name) return nullptr;
-      env->SetObjectArrayElement(names, i, name.get());
-    }
-    return names;
-  }
-
   static jint jni_add_signed(JNIEnv*, jclass, jint a, jint b) {
     volatile int left = a;
     return left + b;
@@ -235,7 +221,6 @@ struct Probe {
       static_native<"unknownExceptionEntry", &jni_unknown_exception_entry, pe::ExceptionInfo()>(),
       static_native<"readPastHeapBlock", "(I)I", &jni_read_past_heap_block>(),
       static_native<"addSigned", "(II)I", &jni_add_signed>(),
-      static_native<"registrationOrder", &jni_registration_order, ArrayOf<jstring>()>(),
       static_native<"cpuTypes", &jni_enum_constants<macho::Header::CpuType>,
                     ArrayOf<macho::Header::CpuType>(jintArray)>(),
       static_native<"fileTypes", &jni_enum_constants<macho::Header::FileType>,

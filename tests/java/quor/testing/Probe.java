@@ -59,8 +59,6 @@ public final class Probe {
   /** The constant the bridge gives each raw file type value, by QUOR's name for it. */
   public static native quor.macho.Header.FileType[] fileTypes(int[] values);
 
-  /** The classes the bridge registers, in its order (its list, registered_classes.hpp). */
-  public static native String[] registrationOrder();
 
   /** An element type for list reading. */
   public static final class Pair {
