@@ -1,9 +1,9 @@
 #pragma once
-// The debug information an editor builds, before it is encoded. Every handle the
+// The debug information an editor builds, before it is encoded. Every object the
 // editor hands out (units, functions, types, ...) shares ownership of one Model and
-// points at a node inside it: nodes live in containers that never move them, so a
-// handle stays valid whatever else is destroyed, and destroying a handle removes
-// nothing that was built. Handles may be used from several threads: every public
+// points at a node inside it: nodes live in containers that never move them, so an
+// object stays valid whatever else is destroyed, and destroying one removes
+// nothing that was built. They may be used from several threads: every public
 // function of the editor holds the model's lock (ModelLock) while it runs.
 #include <cstdint>
 #include <deque>
