@@ -175,12 +175,13 @@ struct UnitNode {
   // The bytes .debug_str takes for the names of the unit's nodes at most (names
   // of 4 bytes or more, with their NUL): the encoder makes room for them once.
   uint64_t name_bytes = 0;
+  NameStore long_names;  // the bytes of the names of 16 bytes or more
 
   /// What the model keeps of the name `text` of one of the unit's nodes, `of`.
   Name keep_name(const std::string& text, const NameOf& of) {
     const std::string_view kept = visible_part(text, of);
     if (kept.size() >= 4) name_bytes += kept.size() + 1;
-    return Name(kept);
+    return Name(kept, long_names);
   }
 };
 
