@@ -43,7 +43,7 @@ const EncodingRow kEncodings[] = {
 static_assert(static_cast<uint32_t>(BaseType::ENCODING::NONE) == 0);
 static_assert(static_cast<uint32_t>(StructType::TYPE::CLASS) == 0);
 
-/// Builds every kind of object; all handles die on return, which must lose nothing.
+/// Builds every kind of object; all of them die on return, which must lose nothing.
 void build_every_kind(Editor& editor) {
   auto unit = editor.create_compilation_unit();
   unit->set_producer("quor-test 1.0").set_name("kinds.c");
