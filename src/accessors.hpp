@@ -2,12 +2,12 @@
 // One-line natives for what is a single library call on the wrapped object:
 //
 // clang-format off
-//   static constexpr auto jni_get_size = getter<Handle, &QUOR::PE::LoadConfiguration::size, jint>;
+//   static constexpr auto jni_get_size = getter<Family, &QUOR::PE::LoadConfiguration::size, jint>;
 //   static constexpr auto jni_get_guard_flags =
-//       getter<Handle, &QUOR::PE::LoadConfiguration::guard_flags, java::util::OptionalInt>;
+//       getter<Family, &QUOR::PE::LoadConfiguration::guard_flags, java::util::OptionalInt>;
 //   static constexpr auto jni_set_address = setter<Function, &QUOR::dwarf::editor::Function::set_address>;
 //   static constexpr auto jni_create_function =
-//       query<Handle, &QUOR::dwarf::editor::CompilationUnit::create_function, Owned<Function>>;
+//       query<Family, &QUOR::dwarf::editor::CompilationUnit::create_function, Owned<Function>>;
 // clang-format on
 //
 // Each is a TypedNative: one instantiation of the templates below, which hold once for
@@ -31,7 +31,7 @@
 //                                          std::unique_ptr hands over; null for none;
 //   an Iterator<...>                       a new iterator object over the range.
 // W makes its objects through W::wrap(T&) when it has one (a wrapper choosing the Java
-// class by the object's kind), else through its handle family W::Handle. A setter
+// class by the object's kind), else through its family W::Family. A setter
 // returns its receiver, an object of the wrapper W it is given.
 //
 // Arguments follow the C++ parameter: an integer of 1, 2, 4 or 8 bytes takes the Java
@@ -85,10 +85,10 @@ struct member<R (C::*)(P...) const noexcept> : member<R (C::*)(P...)> {};
 
 /// The QUOR object behind `self` as the class that declares kMember; the Java class
 /// of the receiver guarantees the downcast.
-template <class Handle, auto kMember>
+template <class Family, auto kMember>
 auto* receiver(JNIEnv* env, jobject self) {
   using Object = typename member<decltype(kMember)>::object;
-  return static_cast<Object*>(Handle::object(env, self));
+  return static_cast<Object*>(Family::object(env, self));
 }
 
 template <class T>
@@ -135,7 +135,7 @@ struct java_result<J> {
   }
 };
 
-/// getter<Handle, &Q::kind, EnumConstant<E, "...">>: the constant of the value's name.
+/// getter<Family, &Q::kind, EnumConstant<E, "...">>: the constant of the value's name.
 template <class E, jni::metaprogramming::StringLiteral kName>
 struct java_result<java::lang::EnumConstant<E, kName>> {
   using type = jobject;
@@ -222,7 +222,7 @@ struct java_result<Owned<W>> {
   static jobject absent() { return nullptr; }
   template <class T>
   static jobject from(std::unique_ptr<T>&& owned) {
-    return W::Handle::template create<W>(std::move(owned));
+    return W::Family::template create<W>(std::move(owned));
   }
 };
 
@@ -309,43 +309,43 @@ auto with_arguments(JNIEnv* env, std::tuple<P...>*, F&& f, Absent&& absent,
 }
 
 /// Result::from(value), Result::from(value, lender) for a result that borrows from
-/// `self` (of Handle's family), or Result::from(env, value) for a result made
+/// `self` (of that family), or Result::from(env, value) for a result made
 /// through the calling thread's environment.
-template <class Result, class Handle, class T>
+template <class Result, class Family, class T>
 typename Result::type to_result(JNIEnv* env, jobject self, T&& value) {
   if constexpr (requires { Result::from(std::forward<T>(value), Lender()); })
-    return Result::from(std::forward<T>(value), Handle::lender(env, self));
+    return Result::from(std::forward<T>(value), Family::lender(env, self));
   else if constexpr (requires { Result::from(env, std::forward<T>(value)); })
     return Result::from(env, std::forward<T>(value));
   else
     return Result::from(std::forward<T>(value));
 }
 
-template <class Handle, auto kMethod, class J, class Parameters>
+template <class Family, auto kMethod, class J, class Parameters>
 struct Query;
 
-template <class Handle, auto kMethod, class J, class... P>
-struct Query<Handle, kMethod, J, std::tuple<P...>> {
+template <class Family, auto kMethod, class J, class... P>
+struct Query<Family, kMethod, J, std::tuple<P...>> {
   using Result = java_result<J>;
   static typename Result::type call(JNIEnv* env, jobject self, typename argument<P>::type... args) {
-    auto* object = receiver<Handle, kMethod>(env, self);
+    auto* object = receiver<Family, kMethod>(env, self);
     if (object == nullptr) return Result::absent();
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
         [object, env, self](auto&... a) -> typename Result::type {
-          return to_result<Result, Handle>(env, self, ((*object).*kMethod)(a...));
+          return to_result<Result, Family>(env, self, ((*object).*kMethod)(a...));
         },
         [] { return Result::absent(); }, args...);
   }
 };
 
-template <class Handle, auto kMethod, class Parameters>
+template <class Family, auto kMethod, class Parameters>
 struct Setter;
 
-template <class Handle, auto kMethod, class... P>
-struct Setter<Handle, kMethod, std::tuple<P...>> {
+template <class Family, auto kMethod, class... P>
+struct Setter<Family, kMethod, std::tuple<P...>> {
   static jobject call(JNIEnv* env, jobject self, typename argument<P>::type... args) {
-    auto* object = receiver<Handle, kMethod>(env, self);
+    auto* object = receiver<Family, kMethod>(env, self);
     if (object == nullptr) return self;
     return with_arguments(
         env, static_cast<std::tuple<P...>*>(nullptr),
@@ -368,28 +368,28 @@ struct java_signature_of<R, std::tuple<P...>> {
   using type = R(typename argument<P>::in_java...);
 };
 
-template <class Handle, auto kMethod, class J>
-using QueryOf = Query<Handle, kMethod, J, parameters_of<kMethod>>;
+template <class Family, auto kMethod, class J>
+using QueryOf = Query<Family, kMethod, J, parameters_of<kMethod>>;
 
 }  // namespace detail
 
 /// A native calling kMethod with the Java arguments and returning its result as J.
-template <class Handle, auto kMethod, class J>
+template <class Family, auto kMethod, class J>
 inline constexpr TypedNative<
-    &detail::QueryOf<Handle, kMethod, J>::call,
+    &detail::QueryOf<Family, kMethod, J>::call,
     typename detail::java_signature_of<J, detail::parameters_of<kMethod>>::type>
     query{};
 
 /// A native reading kAccessor (no arguments) as J.
-template <class Handle, auto kAccessor, class J>
+template <class Family, auto kAccessor, class J>
 requires(std::tuple_size_v<detail::parameters_of<kAccessor>> ==
-         0) inline constexpr auto getter = query<Handle, kAccessor, J>;
+         0) inline constexpr auto getter = query<Family, kAccessor, J>;
 
 /// A native of the wrapper W calling kMethod with the Java arguments and returning
 /// its receiver.
 template <class W, auto kMethod>
 inline constexpr TypedNative<
-    &detail::Setter<typename W::Handle, kMethod, detail::parameters_of<kMethod>>::call,
+    &detail::Setter<typename W::Family, kMethod, detail::parameters_of<kMethod>>::call,
     typename detail::java_signature_of<W, detail::parameters_of<kMethod>>::type>
     setter{};
 

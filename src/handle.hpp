@@ -33,7 +33,9 @@
 //
 // JNI<Wrapper, Holder, kImplName> reads, creates and destroys the handles of a family
 // of Java classes that share one `impl` field, declared by Wrapper's Java class:
-// all binaries share quor/generic/Binary's, for example.
+// all binaries share quor/generic/Binary's, for example. Each wrapper names the
+// instance that serves it `Family` (generic::Binary::Family, ...). "Handle" means
+// only the heap record that `impl` points at.
 #include <jni.h>
 
 #include <cstdint>
@@ -334,7 +336,7 @@ class JNI {
 
 /// A new Java object of W over a library object it borrows, keeping `lender`
 /// reachable, through W::wrap(T&, lender) when W chooses the Java class by the
-/// object's kind, else through W's handle family. The Java side only reads through
+/// object's kind, else through W::Family. The Java side only reads through
 /// it, so a const object is taken as well.
 template <class W, class T>
 jobject wrap_borrowed(T& object, const Lender& lender) {
@@ -342,7 +344,7 @@ jobject wrap_borrowed(T& object, const Lender& lender) {
   if constexpr (requires { W::wrap(borrowed, lender); })
     return W::wrap(borrowed, lender);
   else
-    return W::Handle::template create<W>(borrowed, lender);
+    return W::Family::template create<W>(borrowed, lender);
 }
 
 }  // namespace quor_jni

@@ -22,6 +22,7 @@
 #include "generic/Binary.hpp"
 #include "generic/Relocation.hpp"
 #include "internal/Checked.hpp"
+#include "internal/Cleanup.hpp"
 #include "macho/Binary.hpp"
 #include "macho/FatBinary.hpp"
 #include "macho/Header.hpp"
@@ -39,7 +40,6 @@
 #include "pe/Utils.hpp"
 #include "pe/aarch64/PackedFunction.hpp"
 #include "pe/aarch64/UnpackedFunction.hpp"
-#include "internal/Cleanup.hpp"
 #include "registration.hpp"
 
 namespace quor_jni {

@@ -1,5 +1,5 @@
 // Drives the DWARF editor with call sequences read from the input: any mix of
-// kinds, values (sizes, counts, offsets, addresses), foreign types and handle
+// kinds, values (sizes, counts, offsets, addresses), foreign types and object
 // destructions, then encodes. Nothing may crash, leak or read freed memory.
 #include <cstddef>
 #include <cstdint>
@@ -92,7 +92,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
   std::vector<std::unique_ptr<Function::LexicalBlock>> blocks;
   types.push_back(other_unit->create_void_type());
   units.push_back(editor->create_compilation_unit());
-  // Held by the fuzzer, so everything built can be encoded whichever handles go.
+  // Held by the fuzzer, so everything built can be encoded whichever objects go.
   QUOR::dwarf::detail::ModelPtr model = QUOR::dwarf::detail::Access::model(*units.front());
 
   for (int steps = 0; !in.empty() && steps < 256; ++steps) {

@@ -3,7 +3,7 @@
 namespace quor_jni::dwarf {
 
 jbyteArray BuildIdNatives::jni_build_id(JNIEnv* env, jclass, jobject editor) {
-  const QUOR::dwarf::Editor* library_editor = Editor::Handle::object(env, editor);
+  const QUOR::dwarf::Editor* library_editor = Editor::Family::object(env, editor);
   if (library_editor == nullptr) return nullptr;
   const std::vector<uint8_t>& id = library_editor->build_id();  // at most 64 bytes
   const auto length = static_cast<jsize>(id.size());

@@ -20,9 +20,9 @@ namespace quor_jni::dwarf {
 jobject Editor::jni_for_binary(JNIEnv*, jclass, jobject binary) {
   // Owned or borrowed, the binary stays its Java object's; the editor copies what
   // it needs from it.
-  QUOR::Binary* library_binary = generic::Binary::Handle::object(binary);
+  QUOR::Binary* library_binary = generic::Binary::Family::object(binary);
   if (library_binary == nullptr) return nullptr;
-  return Handle::create<Editor>(QUOR::dwarf::Editor::from_binary(*library_binary));
+  return Family::create<Editor>(QUOR::dwarf::Editor::from_binary(*library_binary));
 }
 
 namespace {
@@ -55,14 +55,14 @@ std::unique_ptr<QUOR::dwarf::Editor> share_of(JNIEnv* env, jobject self) {
   if (self == nullptr) return nullptr;
   const MonitorScope monitor(env, self);
   if (!monitor.held()) return nullptr;
-  QUOR::dwarf::Editor* editor = Editor::Handle::object(env, self);
+  QUOR::dwarf::Editor* editor = Editor::Family::object(env, self);
   return editor != nullptr ? editor->share() : nullptr;
 }
 
 }  // namespace
 
 void Editor::jni_write(JNIEnv* env, jobject self, jstring path) {
-  if (self == nullptr || Handle::object(env, self) == nullptr) return;
+  if (self == nullptr || Family::object(env, self) == nullptr) return;
   std::optional<std::string> native_path = java::lang::to_native_path(env, path);
   if (!native_path) {
     // Not a null path, and the JVM did not fail: the path names no file.
@@ -85,9 +85,9 @@ Editor::Written Editor::write(JNIEnv* env, jobject self, const std::string& path
 }
 
 void Editor::jni_destroy(JNIEnv* env, jobject self) {
-  if (self == nullptr) return Handle::destroy(env, self);
+  if (self == nullptr) return Family::destroy(env, self);
   const MonitorScope monitor(env, self);
-  if (monitor.held()) Handle::destroy(env, self);
+  if (monitor.held()) Family::destroy(env, self);
 }
 
 }  // namespace quor_jni::dwarf

@@ -20,11 +20,11 @@ namespace quor_jni::dwarf {
 class Editor {
  public:
   static constexpr auto kClass = jni::Class{"quor/dwarf/Editor", kImplConstructor, kImplField};
-  using Handle = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, kImplName>;
+  using Family = JNI<Editor, std::unique_ptr<QUOR::dwarf::Editor>, kImplName>;
 
   static jobject jni_for_binary(JNIEnv* env, jclass cls, jobject binary);
   static constexpr auto jni_create_compilation_unit =
-      query<Handle, &QUOR::dwarf::Editor::create_compilation_unit, Owned<editor::CompilationUnit>>;
+      query<Family, &QUOR::dwarf::Editor::create_compilation_unit, Owned<editor::CompilationUnit>>;
   /// Logs "DWARF written to {}" once the library has written the file; a failed
   /// write is logged by the library. A path holding U+0000 or an unpaired
   /// surrogate writes nothing.

@@ -15,7 +15,7 @@ namespace quor_jni::elf {
 class Binary {
  public:
   static constexpr auto kClass = jni::Class{"quor/elf/Binary", kImplConstructor};
-  using Handle = generic::Binary::Handle;
+  using Family = generic::Binary::Family;
 
   static constexpr auto kRelocationsIteratorClass =
       jni::Class{"quor/elf/Binary$RelocationsIterator", kImplConstructor, kImplField};
@@ -25,8 +25,8 @@ class Binary {
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_get_relocations =
-      getter<Handle, &QUOR::ELF::Binary::relocations, RelocationsIterator>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+      getter<Family, &QUOR::ELF::Binary::relocations, RelocationsIterator>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),

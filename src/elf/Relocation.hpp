@@ -13,9 +13,9 @@ namespace quor_jni::elf {
 class Relocation {
  public:
   static constexpr auto kClass = jni::Class{"quor/elf/Relocation", kImplConstructor};
-  using Handle = generic::Relocation::Handle;
+  using Family = generic::Relocation::Family;
 
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };

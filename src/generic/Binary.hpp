@@ -15,12 +15,12 @@ namespace quor_jni::generic {
 class Binary {
  public:
   static constexpr auto kClass = jni::Class{"quor/generic/Binary", kImplField};
-  using Handle = JNI<Binary, canbe_unique<QUOR::Binary>, kImplName>;
+  using Family = JNI<Binary, canbe_unique<QUOR::Binary>, kImplName>;
 
-  static constexpr auto jni_get_imagebase = getter<Handle, &QUOR::Binary::imagebase, jlong>;
+  static constexpr auto jni_get_imagebase = getter<Family, &QUOR::Binary::imagebase, jlong>;
   static constexpr auto jni_offset_to_virtual_address =
-      query<Handle, &QUOR::Binary::offset_to_virtual_address, java::util::OptionalLong>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+      query<Family, &QUOR::Binary::offset_to_virtual_address, java::util::OptionalLong>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"getImageBase", jni_get_imagebase>(),

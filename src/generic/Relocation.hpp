@@ -15,12 +15,12 @@ namespace quor_jni::generic {
 class Relocation {
  public:
   static constexpr auto kClass = jni::Class{"quor/generic/Relocation", kImplField};
-  using Handle = JNI<Relocation, canbe_unique<QUOR::Relocation>, kImplName>;
+  using Family = JNI<Relocation, canbe_unique<QUOR::Relocation>, kImplName>;
 
-  static constexpr auto jni_get_address = getter<Handle, &QUOR::Relocation::address, jlong>;
+  static constexpr auto jni_get_address = getter<Family, &QUOR::Relocation::address, jlong>;
   /// The low 32 bits of QUOR's size.
-  static constexpr auto jni_get_size = getter<Handle, &QUOR::Relocation::size, jint>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_get_size = getter<Family, &QUOR::Relocation::size, jint>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"getAddress", jni_get_address>(), native<"getSize", jni_get_size>(),

@@ -47,13 +47,13 @@ jobject Checked::open(JNIEnv* env, jclass cls, jstring path, Parse parse, Destro
 jobject Checked::parse_macho(JNIEnv* env, jclass, jstring path) {
   const std::optional<std::string> native_path = java::lang::to_native_path(env, path);
   if (!native_path) return nullptr;
-  return macho::Binary::Handle::create<macho::Binary>(
+  return macho::Binary::Family::create<macho::Binary>(
       std::unique_ptr<QUOR::Binary>(QUOR::MachO::Parser::parse_first(*native_path)));
 }
 
 jobject Checked::jni_write(JNIEnv* env, jclass, jobject editor, jstring path) {
   if (editor == nullptr || path == nullptr) return nullptr;
-  if (dwarf::Editor::Handle::object(env, editor) == nullptr) return nullptr;
+  if (dwarf::Editor::Family::object(env, editor) == nullptr) return nullptr;
   logging::KeptErrors kept;
   const std::optional<std::string> native_path = java::lang::to_native_path(env, path);
   if (!native_path) return env->ExceptionCheck() ? nullptr : reason(env, kUnnamable);
@@ -62,8 +62,8 @@ jobject Checked::jni_write(JNIEnv* env, jclass, jobject editor, jstring path) {
     case dwarf::Editor::Written::kNoEditor: return nullptr;  // destroyed meanwhile
     case dwarf::Editor::Written::kFailed: break;
   }
-  return reason(env, kept.empty() ? fmt::format("'{}': no DWARF written", *native_path)
-                                  : kept.text());
+  return reason(env,
+                kept.empty() ? fmt::format("'{}': no DWARF written", *native_path) : kept.text());
 }
 
 }  // namespace quor_jni::internal

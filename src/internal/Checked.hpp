@@ -45,14 +45,14 @@ class Checked {
 
   static inline const auto NATIVE_METHODS = natives(
       static_native<"elf",
-                    &jni_open<&elf::Binary::jni_parse, &generic::Binary::Handle::jni_destroy>,
+                    &jni_open<&elf::Binary::jni_parse, &generic::Binary::Family::jni_destroy>,
                     jobject(jstring)>(),
-      static_native<"pe", &jni_open<&pe::Binary::jni_parse, &generic::Binary::Handle::jni_destroy>,
+      static_native<"pe", &jni_open<&pe::Binary::jni_parse, &generic::Binary::Family::jni_destroy>,
                     jobject(jstring)>(),
-      static_native<"macho", &jni_open<&parse_macho, &generic::Binary::Handle::jni_destroy>,
+      static_native<"macho", &jni_open<&parse_macho, &generic::Binary::Family::jni_destroy>,
                     jobject(jstring)>(),
       static_native<"fat",
-                    &jni_open<&macho::FatBinary::jni_parse, &macho::FatBinary::Handle::jni_destroy>,
+                    &jni_open<&macho::FatBinary::jni_parse, &macho::FatBinary::Family::jni_destroy>,
                     jobject(jstring)>(),
       static_native<"write", &jni_write, jobject(dwarf::Editor, jstring)>());
 };

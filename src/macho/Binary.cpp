@@ -12,7 +12,7 @@ jobject Binary::jni_parse(JNIEnv* env, jclass, jstring path) {
   // The format-independent parser reads ELF and PE files too: a quor.macho.Binary
   // over one of those would read a Mach-O header that is not there.
   if (binary == nullptr || binary->format() != QUOR::FORMATS::MACHO) return nullptr;
-  return Handle::create<Binary>(std::move(binary));
+  return Family::create<Binary>(std::move(binary));
 }
 
 }  // namespace quor_jni::macho

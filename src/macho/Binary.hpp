@@ -16,14 +16,14 @@ namespace quor_jni::macho {
 class Binary {
  public:
   static constexpr auto kClass = jni::Class{"quor/macho/Binary", kImplConstructor};
-  using Handle = generic::Binary::Handle;
+  using Family = generic::Binary::Family;
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   /// header() has a const twin: this picks the one a borrowing handle holds.
   static constexpr QUOR::MachO::Header& (QUOR::MachO::Binary::*kHeader)() =
       &QUOR::MachO::Binary::header;
-  static constexpr auto jni_get_header = getter<Handle, kHeader, Borrowed<Header>>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_get_header = getter<Family, kHeader, Borrowed<Header>>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),

@@ -18,7 +18,7 @@ namespace quor_jni::macho {
 class FatBinary {
  public:
   static constexpr auto kClass = jni::Class{"quor/macho/FatBinary", kImplConstructor, kImplField};
-  using Handle = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, kImplName>;
+  using Family = JNI<FatBinary, std::unique_ptr<QUOR::MachO::FatBinary>, kImplName>;
 
   static constexpr auto kIteratorClass =
       jni::Class{"quor/macho/FatBinary$Iterator", kImplConstructor, kImplField};
@@ -27,8 +27,8 @@ class FatBinary {
   using Iterator = quor_jni::Iterator<kIteratorClass, QUOR::MachO::FatBinary::it_binaries, Binary>;
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
-  static constexpr auto jni_iterator = getter<Handle, &QUOR::MachO::FatBinary::binaries, Iterator>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_iterator = getter<Family, &QUOR::MachO::FatBinary::binaries, Iterator>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(static_native<"parse", &FatBinary::jni_parse, FatBinary(jstring)>(),

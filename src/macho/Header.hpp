@@ -15,19 +15,19 @@ namespace quor_jni::macho {
 class Header {
  public:
   static constexpr auto kClass = jni::Class{"quor/macho/Header", kImplConstructor, kImplField};
-  using Handle = JNI<Header, QUOR::MachO::Header*, kImplName>;
+  using Family = JNI<Header, QUOR::MachO::Header*, kImplName>;
   using CpuType =
       java::lang::EnumConstant<QUOR::MachO::Header::CPU_TYPE, "quor/macho/Header$CpuType">;
   using FileType =
       java::lang::EnumConstant<QUOR::MachO::Header::FILE_TYPE, "quor/macho/Header$FileType">;
 
-  static constexpr auto jni_get_cpu_type = getter<Handle, &QUOR::MachO::Header::cpu_type, CpuType>;
+  static constexpr auto jni_get_cpu_type = getter<Family, &QUOR::MachO::Header::cpu_type, CpuType>;
   static constexpr auto jni_get_file_type =
-      getter<Handle, &QUOR::MachO::Header::file_type, FileType>;
+      getter<Family, &QUOR::MachO::Header::file_type, FileType>;
   /// The raw 32 bits: a subtype with its high bit set reads as negative.
   static constexpr auto jni_get_cpu_sub_type =
-      getter<Handle, &QUOR::MachO::Header::cpu_subtype, jint>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+      getter<Family, &QUOR::MachO::Header::cpu_subtype, jint>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"getCpuType", jni_get_cpu_type>(), native<"getFileType", jni_get_file_type>(),

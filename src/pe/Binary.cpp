@@ -18,15 +18,15 @@ QUOR::PE::ParserConfig what_java_reads() {
 jobject Binary::jni_parse(JNIEnv* env, jclass, jstring path) {
   auto native_path = java::lang::to_native_path(env, path);
   if (!native_path) return nullptr;
-  return Handle::create<Binary>(QUOR::PE::Parser::parse(*native_path, what_java_reads()));
+  return Family::create<Binary>(QUOR::PE::Parser::parse(*native_path, what_java_reads()));
 }
 
 jobject Binary::jni_get_load_configuration_dir(JNIEnv* env, jobject self) {
   using Result = java_result<OptionalOf<DataDirectory>>;
-  const auto* binary = static_cast<const QUOR::PE::Binary*>(Handle::object(env, self));
+  const auto* binary = static_cast<const QUOR::PE::Binary*>(Family::object(env, self));
   if (binary == nullptr) return Result::absent();
   return Result::from(binary->data_directory(QUOR::PE::DataDirectory::TYPES::LOAD_CONFIG_TABLE),
-                      Handle::lender(env, self));
+                      Family::lender(env, self));
 }
 
 }  // namespace quor_jni::pe

@@ -18,7 +18,7 @@ namespace quor_jni::pe {
 class Binary {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/Binary", kImplConstructor};
-  using Handle = generic::Binary::Handle;
+  using Family = generic::Binary::Family;
 
   static constexpr auto kExceptionsIteratorClass =
       jni::Class{"quor/pe/Binary$ExceptionsIterator", kImplConstructor, kImplField};
@@ -29,14 +29,14 @@ class Binary {
 
   static jobject jni_parse(JNIEnv* env, jclass cls, jstring path);
   static constexpr auto jni_get_load_configuration =
-      getter<Handle,
+      getter<Family,
              static_cast<const QUOR::PE::LoadConfiguration* (QUOR::PE::Binary::*)() const>(
                  &QUOR::PE::Binary::load_configuration),
              OptionalOf<LoadConfiguration>>;
   static jobject jni_get_load_configuration_dir(JNIEnv* env, jobject self);
   static constexpr auto jni_get_exceptions =
-      getter<Handle, &QUOR::PE::Binary::exceptions, ExceptionsIterator>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+      getter<Family, &QUOR::PE::Binary::exceptions, ExceptionsIterator>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(static_native<"parse", &Binary::jni_parse, Binary(jstring)>(),

@@ -15,14 +15,14 @@ namespace quor_jni::pe {
 class CHPEMetadata {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadata", kImplField};
-  using Handle = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, kImplName>;
+  using Family = JNI<CHPEMetadata, canbe_unique<QUOR::PE::CHPEMetadata>, kImplName>;
 
   /// A new object of the Java class of the metadata's kind (x86 or ARM64), borrowing
   /// it; null for a kind no class fits.
   static jobject wrap(QUOR::PE::CHPEMetadata& metadata, const Lender& lender);
 
-  static constexpr auto jni_get_version = getter<Handle, &QUOR::PE::CHPEMetadata::version, jint>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_get_version = getter<Family, &QUOR::PE::CHPEMetadata::version, jint>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"getVersion", jni_get_version>(), native<"destroy", jni_destroy>());

@@ -16,14 +16,14 @@ namespace quor_jni::pe {
 class CHPEMetadataARM64 {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/CHPEMetadataARM64", kImplConstructor};
-  using Handle = CHPEMetadata::Handle;
+  using Family = CHPEMetadata::Family;
 
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
 #define QUOR_PE_CHPE_ARM64_FIELD(name)                \
   native<java_getter<#name, kCHPEMetadataARM64Names>, \
-         getter<Handle, &QUOR::PE::CHPEMetadataARM64::name, jint>>(),
+         getter<Family, &QUOR::PE::CHPEMetadataARM64::name, jint>>(),
 #include "QUOR/PE/CHPEMetadataARM64.def"
 #include "wrapper_class.hpp"
       native<"destroy", jni_destroy>());

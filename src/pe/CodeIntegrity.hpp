@@ -17,14 +17,14 @@ namespace quor_jni::pe {
 class CodeIntegrity {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/CodeIntegrity", kImplConstructor, kImplField};
-  using Handle = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, kImplName>;
+  using Family = JNI<CodeIntegrity, canbe_unique<QUOR::PE::CodeIntegrity>, kImplName>;
 
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
 #define QUOR_PE_CI_FIELD(name, pe_name, offset, width) \
   native<java_getter<#name, kCodeIntegrityNames>,      \
-         getter<Handle, &QUOR::PE::CodeIntegrity::name, plain_java_t<width, width>>>(),
+         getter<Family, &QUOR::PE::CodeIntegrity::name, plain_java_t<width, width>>>(),
 #include "QUOR/PE/CodeIntegrity.def"
 #include "wrapper_class.hpp"
       native<"destroy", jni_destroy>());

@@ -14,11 +14,11 @@ namespace quor_jni::pe {
 class DataDirectory {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/DataDirectory", kImplConstructor, kImplField};
-  using Handle = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, kImplName>;
+  using Family = JNI<DataDirectory, canbe_unique<QUOR::PE::DataDirectory>, kImplName>;
 
-  static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::DataDirectory::RVA, jint>;
-  static constexpr auto jni_get_size = getter<Handle, &QUOR::PE::DataDirectory::size, jint>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_get_rva = getter<Family, &QUOR::PE::DataDirectory::RVA, jint>;
+  static constexpr auto jni_get_size = getter<Family, &QUOR::PE::DataDirectory::size, jint>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"getRVA", jni_get_rva>(), native<"getSize", jni_get_size>(),

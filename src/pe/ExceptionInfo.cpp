@@ -32,7 +32,7 @@ jobject ExceptionInfo::wrap(QUOR::PE::ExceptionInfo& entry, const Lender& lender
   return QUOR::PE::visit_form(entry, [&lender](auto& form) -> jobject {
     using Form = std::remove_reference_t<decltype(form)>;
     if constexpr (requires { typename JavaClassOf<Form>::type; }) {
-      return Handle::create<typename JavaClassOf<Form>::type>(form, lender);
+      return Family::create<typename JavaClassOf<Form>::type>(form, lender);
     } else {
       return nullptr;  // the reserved ARM64 flag
     }

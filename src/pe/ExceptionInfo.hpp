@@ -15,16 +15,16 @@ namespace quor_jni::pe {
 class ExceptionInfo {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/ExceptionInfo", kImplField};
-  using Handle = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, kImplName>;
+  using Family = JNI<ExceptionInfo, canbe_unique<QUOR::PE::ExceptionInfo>, kImplName>;
 
   /// A new object of the Java class of the entry's form, as the parser decided it:
   /// RuntimeFunctionX64 for an x86-64 entry, UnpackedFunction (flag 0) or
   /// PackedFunction (flags 1 and 2) for an ARM64 one; null for the reserved flag 3.
   static jobject wrap(QUOR::PE::ExceptionInfo& entry, const Lender& lender);
 
-  static constexpr auto jni_get_rva = getter<Handle, &QUOR::PE::ExceptionInfo::rva, jint>;
-  static constexpr auto jni_get_offset = getter<Handle, &QUOR::PE::ExceptionInfo::offset, jint>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_get_rva = getter<Family, &QUOR::PE::ExceptionInfo::rva, jint>;
+  static constexpr auto jni_get_offset = getter<Family, &QUOR::PE::ExceptionInfo::offset, jint>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"getRVA", jni_get_rva>(), native<"getOffset", jni_get_offset>(),

@@ -22,24 +22,24 @@ class LoadConfiguration {
  public:
   static constexpr auto kClass =
       jni::Class{"quor/pe/LoadConfiguration", kImplConstructor, kImplField};
-  using Handle = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, kImplName>;
+  using Family = JNI<LoadConfiguration, canbe_unique<QUOR::PE::LoadConfiguration>, kImplName>;
   using Library = QUOR::PE::LoadConfiguration;
 
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
 #define QUOR_PE_LC_PLAIN(name, pe_name, o32, w32, o64, w64) \
   native<java_getter<#name, kLoadConfigurationNames>,       \
-         getter<Handle, &Library::name, plain_java_t<w32, w64>>>(),
+         getter<Family, &Library::name, plain_java_t<w32, w64>>>(),
 #define QUOR_PE_LC_OPTIONAL(name, pe_name, o32, w32, o64, w64) \
   native<java_getter<#name, kLoadConfigurationNames>,          \
-         getter<Handle, &Library::name, optional_java_t<w32, w64>>>(),
+         getter<Family, &Library::name, optional_java_t<w32, w64>>>(),
 #define QUOR_PE_LC_CODE_INTEGRITY(name, pe_name, o32, o64) \
   native<java_getter<#name, kLoadConfigurationNames>,      \
-         getter<Handle, &Library::name, OptionalOf<CodeIntegrity>>>(),
+         getter<Family, &Library::name, OptionalOf<CodeIntegrity>>>(),
 #define QUOR_PE_LC_CHPE_METADATA(name)                \
   native<java_getter<#name, kLoadConfigurationNames>, \
-         getter<Handle, &Library::name, OptionalOf<CHPEMetadata>>>(),
+         getter<Family, &Library::name, OptionalOf<CHPEMetadata>>>(),
 #include "QUOR/PE/LoadConfiguration.def"
 #include "wrapper_class.hpp"
       native<"destroy", jni_destroy>());

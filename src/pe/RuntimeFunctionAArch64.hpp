@@ -13,12 +13,12 @@ namespace quor_jni::pe {
 class RuntimeFunctionAArch64 {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/RuntimeFunctionAArch64"};
-  using Handle = ExceptionInfo::Handle;
+  using Family = ExceptionInfo::Family;
 
   /// Zero-extended: 0 to 4294967295.
   static constexpr auto jni_get_length =
-      getter<Handle, &QUOR::PE::RuntimeFunctionAArch64::length, jlong>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+      getter<Family, &QUOR::PE::RuntimeFunctionAArch64::length, jlong>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"getLength", jni_get_length>(), native<"destroy", jni_destroy>());

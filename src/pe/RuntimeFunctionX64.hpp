@@ -12,9 +12,9 @@ namespace quor_jni::pe {
 class RuntimeFunctionX64 {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/RuntimeFunctionX64", kImplConstructor};
-  using Handle = ExceptionInfo::Handle;
+  using Family = ExceptionInfo::Family;
 
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };

@@ -3,7 +3,7 @@
 // CodeIntegrity.def, CHPEMetadataARM64.def) describe by width, so that their getter
 // rows are made from the lists:
 //
-//   static constexpr auto fn = getter<Handle, &T::name, plain_java_t<w32, w64>>;
+//   static constexpr auto fn = getter<Family, &T::name, plain_java_t<w32, w64>>;
 //   native<"getName", fn>()
 #include <jni.h>
 

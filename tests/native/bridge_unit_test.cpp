@@ -200,7 +200,7 @@ TEST(DoubleLockedValue, LooksUpOnceAndNeverStoresAFailure) {
 
 }  // namespace
 
-// The one-line natives of accessors.hpp, over a stand-in handle family (no JVM).
+// The one-line natives of accessors.hpp, over a stand-in family (no JVM).
 namespace accessor_test {
 
 struct Failing {};
@@ -224,13 +224,13 @@ struct Target {
 
 Target target;
 
-struct Handle {
+struct Family {
   static Target* object(JNIEnv*, jobject self) { return self ? &target : nullptr; }
 };
 
 /// The wrapper a setter belongs to (its result is an object of this class).
 struct Wrapper {
-  using Handle = accessor_test::Handle;
+  using Family = accessor_test::Family;
 };
 
 }  // namespace accessor_test
@@ -253,12 +253,12 @@ struct quor_jni::java_argument<accessor_test::Counted> {
 
 TEST(Accessors, ConvertResultsAsCDoes) {
   using namespace accessor_test;
-  jobject live = reinterpret_cast<jobject>(&target);  // never dereferenced by Handle
-  EXPECT_EQ((quor_jni::getter<Handle, &Target::u16, jint>(nullptr, live)), 0xFFFF);
-  EXPECT_EQ((quor_jni::getter<Handle, &Target::u16, jshort>(nullptr, live)), -1);
-  EXPECT_EQ((quor_jni::getter<Handle, &Target::u64, jint>(nullptr, live)), jint{-2023406815});
-  EXPECT_EQ((quor_jni::getter<Handle, &Target::negative, jlong>(nullptr, live)), -2);
-  EXPECT_EQ((quor_jni::getter<Handle, &Target::u64, jlong>(nullptr, nullptr)), 0);  // destroyed
+  jobject live = reinterpret_cast<jobject>(&target);  // never dereferenced by Family
+  EXPECT_EQ((quor_jni::getter<Family, &Target::u16, jint>(nullptr, live)), 0xFFFF);
+  EXPECT_EQ((quor_jni::getter<Family, &Target::u16, jshort>(nullptr, live)), -1);
+  EXPECT_EQ((quor_jni::getter<Family, &Target::u64, jint>(nullptr, live)), jint{-2023406815});
+  EXPECT_EQ((quor_jni::getter<Family, &Target::negative, jlong>(nullptr, live)), -2);
+  EXPECT_EQ((quor_jni::getter<Family, &Target::u64, jlong>(nullptr, nullptr)), 0);  // destroyed
 }
 
 TEST(Accessors, StopConvertingArgumentsAtTheFirstThatFails) {
@@ -267,10 +267,10 @@ TEST(Accessors, StopConvertingArgumentsAtTheFirstThatFails) {
   counted_conversions = 0;
   target.calls = 0;
   // A failed conversion may leave a Java exception pending: nothing after it may run.
-  EXPECT_EQ((quor_jni::query<Handle, &Target::take, jint>(nullptr, live, 0, 0)), 0);
+  EXPECT_EQ((quor_jni::query<Family, &Target::take, jint>(nullptr, live, 0, 0)), 0);
   EXPECT_EQ(counted_conversions, 0);
   EXPECT_EQ(target.calls, 0);
-  EXPECT_EQ((quor_jni::query<Handle, &Target::take_both, jint>(nullptr, live, 0, 0)), 1);
+  EXPECT_EQ((quor_jni::query<Family, &Target::take_both, jint>(nullptr, live, 0, 0)), 1);
   EXPECT_EQ(counted_conversions, 2);
   EXPECT_EQ(target.calls, 1);
   // A setter answers its receiver, whether or not it could call.

@@ -65,12 +65,12 @@ struct Probe {
   // Optional of a borrowed relocation of `binary`; empty for an index out of range.
   static jobject jni_optional_relocation(JNIEnv* env, jclass, jobject binary, jint index) {
     using Optional = OptionalOf<elf::Relocation>;
-    auto* elf = static_cast<QUOR::ELF::Binary*>(generic::Binary::Handle::object(binary));
+    auto* elf = static_cast<QUOR::ELF::Binary*>(generic::Binary::Family::object(binary));
     QUOR::ELF::Relocation* relocation = nullptr;
     if (elf != nullptr && index >= 0 && static_cast<size_t>(index) < elf->relocations().size()) {
       relocation = &elf->relocations()[static_cast<size_t>(index)];
     }
-    return Optional::of_borrowed(relocation, generic::Binary::Handle::lender(env, binary));
+    return Optional::of_borrowed(relocation, generic::Binary::Family::lender(env, binary));
   }
 
   // The fields of a List<Pair>, flattened: first0, second0, first1, ...; null when

@@ -21,7 +21,7 @@ template <class T>
 class result {
  public:
   result(T value) : storage_(std::move(value)) {}  // NOLINT: implicit by design
-  result(error_code error) : storage_(error) {}   // NOLINT: implicit by design
+  result(error_code error) : storage_(error) {}    // NOLINT: implicit by design
 
   bool has_value() const { return std::holds_alternative<T>(storage_); }
   explicit operator bool() const { return has_value(); }

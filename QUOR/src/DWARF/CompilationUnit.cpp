@@ -66,7 +66,7 @@ std::unique_ptr<Function> CompilationUnit::create_function(const std::string& na
     function.name = node_->keep_name(name, {"function"});
     function.unit = node_;
     node_->entries.push_back({Entry::Kind::FUNCTION, &function});
-    return detail::make_handle<Function>(model_, &function);
+    return detail::make_object<Function>(model_, &function);
   });
 }
 
@@ -76,7 +76,7 @@ std::unique_ptr<Variable> CompilationUnit::create_variable(const std::string& na
     detail::VariableNode& variable = node_->globals.emplace_back();
     variable.name = node_->keep_name(name, {"variable"});
     node_->entries.push_back({Entry::Kind::VARIABLE, &variable});
-    return detail::make_handle<Variable>(model_, &variable);
+    return detail::make_object<Variable>(model_, &variable);
   });
 }
 
@@ -99,7 +99,7 @@ std::unique_ptr<Kind> make_type(const detail::ModelPtr& model, detail::UnitNode&
   return detail::guarded("creating a type", [&]() -> std::unique_ptr<Kind> {
     TypeNode& type = add_type(unit, kind, name);
     type.target = target;
-    return detail::make_handle<Kind>(model, &type);
+    return detail::make_object<Kind>(model, &type);
   });
 }
 

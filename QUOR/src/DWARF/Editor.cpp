@@ -69,7 +69,7 @@ std::unique_ptr<editor::CompilationUnit> Editor::create_compilation_unit() {
                          [&]() -> std::unique_ptr<editor::CompilationUnit> {
                            const detail::ModelLock lock(model_);
                            detail::UnitNode& unit = model_->units.emplace_back();
-                           return detail::make_handle<editor::CompilationUnit>(model_, &unit);
+                           return detail::make_object<editor::CompilationUnit>(model_, &unit);
                          });
 }
 

@@ -10,11 +10,11 @@ using Code = detail::FunctionNode::Code;
 Function::~Function() = default;
 Function::Parameter::Parameter(std::shared_ptr<detail::Model> model, detail::FunctionNode* function,
                                detail::ParameterNode* parameter)
-    : Handle(std::move(model), function), parameter_(parameter) {}
+    : ModelObject(std::move(model), function), parameter_(parameter) {}
 Function::Parameter::~Parameter() = default;
 Function::LexicalBlock::LexicalBlock(std::shared_ptr<detail::Model> model,
                                      detail::FunctionNode* function, detail::BlockNode* block)
-    : Handle(std::move(model), function), block_(block) {}
+    : ModelObject(std::move(model), function), block_(block) {}
 Function::LexicalBlock::~LexicalBlock() = default;
 Function::Label::~Label() = default;
 
@@ -30,7 +30,7 @@ std::unique_ptr<Variable> add_stack_variable(const detail::ModelPtr& model,
   variable.name =
       function.unit->keep_name(name, {"stack variable", "function", function.name.view()});
   locals.append(variable);
-  return detail::make_handle<Variable>(model, &variable);
+  return detail::make_object<Variable>(model, &variable);
 }
 
 /// A new block [start, end) of `function`, in the list `blocks` (the function's or
@@ -159,7 +159,7 @@ std::unique_ptr<Function::Label> Function::add_label(uint64_t address, const std
   return detail::guarded("add_label", [&]() -> std::unique_ptr<Label> {
     node_->extra().labels.push_back(
         {address, node_->unit->keep_name(name, {"label", "function", node_->name.view()})});
-    return detail::make_handle<Label>(model_, node_);
+    return detail::make_object<Label>(model_, node_);
   });
 }
 

@@ -1,4 +1,4 @@
-// The type kinds: each is a handle onto a TypeNode of its unit.
+// The type kinds: each is an editor object onto a TypeNode of its unit.
 #include "DWARF/access.hpp"
 #include "QUOR/DWARF/editor/ArrayType.hpp"
 #include "QUOR/DWARF/editor/BaseType.hpp"
@@ -35,7 +35,7 @@ std::unique_ptr<PointerType> Type::pointer_to() const {
     pointer.unit = node_->unit;
     pointer.target = node_;
     node_->unit->entries.push_back({detail::Entry::Kind::TYPE, &pointer});
-    return detail::make_handle<PointerType>(model_, &pointer);
+    return detail::make_object<PointerType>(model_, &pointer);
   });
 }
 
@@ -47,7 +47,7 @@ std::unique_ptr<Type> Type::const_of() const {
     qualified.unit = node_->unit;
     qualified.target = node_;
     node_->unit->entries.push_back({detail::Entry::Kind::TYPE, &qualified});
-    return detail::make_handle<Type>(model_, &qualified);
+    return detail::make_object<Type>(model_, &qualified);
   });
 }
 
@@ -62,7 +62,7 @@ std::unique_ptr<EnumType::Value> EnumType::add_value(const std::string& name, in
   return detail::guarded("add_value", [&]() -> std::unique_ptr<Value> {
     node_->fields.push_back(Field{
         node_->unit->keep_name(name, {"enumerator", "enum", node_->name.view()}), nullptr, value});
-    return detail::make_handle<Value>(model_, node_);
+    return detail::make_object<Value>(model_, node_);
   });
 }
 
@@ -78,7 +78,7 @@ std::unique_ptr<FunctionType::Parameter> FunctionType::add_parameter(const Type&
   if (target == nullptr) return nullptr;
   return detail::guarded("add_parameter", [&]() -> std::unique_ptr<Parameter> {
     node_->fields.push_back(Field{{}, target, 0});
-    return detail::make_handle<Parameter>(model_, node_);
+    return detail::make_object<Parameter>(model_, node_);
   });
 }
 
@@ -96,7 +96,7 @@ std::unique_ptr<StructType::Member> StructType::add_member(const std::string& na
   return detail::guarded("add_member", [&]() -> std::unique_ptr<Member> {
     const detail::NameOf of{"member", detail::kind_name(node_->kind), node_->name.view()};
     node_->fields.push_back(Field{node_->unit->keep_name(name, of), target, offset});
-    return detail::make_handle<Member>(model_, node_);
+    return detail::make_object<Member>(model_, node_);
   });
 }
 

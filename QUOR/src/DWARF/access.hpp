@@ -1,11 +1,11 @@
 #pragma once
-// How the editor's sources reach inside the handles they hand out.
+// How the editor's sources reach inside the objects they hand out.
 #include <exception>
 #include <memory>
 #include <type_traits>
 
 #include "DWARF/model.hpp"
-#include "QUOR/DWARF/editor/Handle.hpp"
+#include "QUOR/DWARF/editor/ModelObject.hpp"
 #include "QUOR/DWARF/editor/Type.hpp"
 #include "common/log.hpp"
 
@@ -13,12 +13,12 @@ namespace QUOR::dwarf::detail {
 
 struct Access {
   template <class Node>
-  static Node* node(const editor::Handle<Node>& handle) {
-    return handle.node_;
+  static Node* node(const editor::ModelObject<Node>& object) {
+    return object.node_;
   }
   template <class Node>
-  static const ModelPtr& model(const editor::Handle<Node>& handle) {
-    return handle.model_;
+  static const ModelPtr& model(const editor::ModelObject<Node>& object) {
+    return object.model_;
   }
 };
 
@@ -46,10 +46,10 @@ auto guarded(const char* what, Make&& make) noexcept -> decltype(make()) {
   if constexpr (!std::is_void_v<decltype(make())>) return {};
 }
 
-/// Makes a handle of class `Handle` onto `node`, sharing `model`.
-template <class Handle, class Node>
-std::unique_ptr<Handle> make_handle(const ModelPtr& model, Node* node) {
-  return std::make_unique<Handle>(model, node);
+/// Makes an editor object of class `Object` onto `node`, sharing `model`.
+template <class Object, class Node>
+std::unique_ptr<Object> make_object(const ModelPtr& model, Node* node) {
+  return std::make_unique<Object>(model, node);
 }
 
 }  // namespace QUOR::dwarf::detail

@@ -1,9 +1,9 @@
 #pragma once
-// The debug information an editor builds, before it is encoded. Every handle the
+// The debug information an editor builds, before it is encoded. Every object the
 // editor hands out (units, functions, types, ...) shares ownership of one Model and
-// points at a node inside it: nodes live in containers that never move them, so a
-// handle stays valid whatever else is destroyed, and destroying a handle removes
-// nothing that was built. Handles may be used from several threads: every public
+// points at a node inside it: nodes live in containers that never move them, so an
+// object stays valid whatever else is destroyed, and destroying one removes
+// nothing that was built. They may be used from several threads: every public
 // function of the editor holds the model's lock (ModelLock) while it runs.
 #include <cstdint>
 #include <deque>
@@ -175,12 +175,13 @@ struct UnitNode {
   // The bytes .debug_str takes for the names of the unit's nodes at most (names
   // of 4 bytes or more, with their NUL): the encoder makes room for them once.
   uint64_t name_bytes = 0;
+  NameStore long_names;  // the bytes of the names of 16 bytes or more
 
   /// What the model keeps of the name `text` of one of the unit's nodes, `of`.
   Name keep_name(const std::string& text, const NameOf& of) {
     const std::string_view kept = visible_part(text, of);
     if (kept.size() >= 4) name_bytes += kept.size() + 1;
-    return Name(kept);
+    return Name(kept, long_names);
   }
 };
 

@@ -4,15 +4,15 @@
 // export list (exports-darwin.txt) would then ask the linker to export, and it warns.
 #include "DWARF/model.hpp"
 #include "DWARF/output.hpp"
-#include "QUOR/DWARF/editor/Handle.hpp"
+#include "QUOR/DWARF/editor/ModelObject.hpp"
 
 namespace QUOR::dwarf {
 
 detail::Output::~Output() = default;
 
-template class editor::Handle<detail::UnitNode>;
-template class editor::Handle<detail::TypeNode>;
-template class editor::Handle<detail::VariableNode>;
-template class editor::Handle<detail::FunctionNode>;
+template class editor::ModelObject<detail::UnitNode>;
+template class editor::ModelObject<detail::TypeNode>;
+template class editor::ModelObject<detail::VariableNode>;
+template class editor::ModelObject<detail::FunctionNode>;
 
 }  // namespace QUOR::dwarf

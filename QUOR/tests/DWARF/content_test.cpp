@@ -43,7 +43,7 @@ const EncodingRow kEncodings[] = {
 static_assert(static_cast<uint32_t>(BaseType::ENCODING::NONE) == 0);
 static_assert(static_cast<uint32_t>(StructType::TYPE::CLASS) == 0);
 
-/// Builds every kind of object; all handles die on return, which must lose nothing.
+/// Builds every kind of object; all of them die on return, which must lose nothing.
 void build_every_kind(Editor& editor) {
   auto unit = editor.create_compilation_unit();
   unit->set_producer("quor-test 1.0").set_name("kinds.c");
@@ -433,6 +433,34 @@ TEST(Names, EndAtTheirFirstNul) {
   const std::vector<const Die*> locals = find_all(dies, "DW_TAG_variable", "ab");
   ASSERT_EQ(locals.size(), 1u);
   EXPECT_EQ(value(locals[0], "DW_AT_name"), "<absent>");  // an empty name is left out
+}
+
+// Names over 15 bytes are kept apart from their nodes, in blocks of the unit's:
+// names that fill a block, cross into the next one and outgrow one arrive whole.
+TEST(Names, LongOnesArriveWhole) {
+  if (!have(tool::llvm_dwarfdump)) GTEST_SKIP() << "needs llvm-dwarfdump";
+  const std::string path = support::scratch_path("long_names.dwarf");
+  std::vector<std::string> names;
+  for (size_t size : {15, 16, 17, 100, 70000}) names.push_back(std::string(size, 'n'));
+  for (int i = 0; i < 200; ++i) {
+    names.push_back("f" + std::to_string(i) + std::string(1000, static_cast<char>('a' + i % 26)));
+  }
+  {
+    auto binary = x86_64_binary();
+    auto editor = Editor::from_binary(binary);
+    auto unit = editor->create_compilation_unit();
+    for (const std::string& name : names) unit->create_function(name);
+    editor->write(path);
+  }
+  expect_verifies(path);
+  const support::Output dump = dwarfdump("--debug-info", path);
+  ASSERT_EQ(dump.status, 0) << dump.text;
+  // Searched for as text: the dump's parser is a regular expression, which a line of
+  // 70,000 bytes would take too deep.
+  for (const std::string& name : names) {
+    EXPECT_NE(dump.text.find("DW_AT_name\t(\"" + name + "\")"), std::string::npos)
+        << name.size() << " bytes";
+  }
 }
 
 TEST(EditorTypes, ATypeOfAnotherEditorIsRefused) {

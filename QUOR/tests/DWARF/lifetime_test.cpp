@@ -1,4 +1,4 @@
-// Handles may be destroyed in any order: whatever is left stays usable, and a
+// The editor's objects may be destroyed in any order: whatever is left stays usable, and a
 // write after any of them is gone still carries everything that was added.
 // Run under AddressSanitizer/LeakSanitizer, a wrong order would be caught here.
 #include <algorithm>
@@ -26,7 +26,7 @@ const Order kOrders[] = {
     {"binary_first", {BINARY, WRITE, EDITOR, UNIT, FUNCTION, TYPE, VARIABLE, PARTS}},
     {"editor_before_units", {EDITOR, UNIT, FUNCTION, PARTS, TYPE, VARIABLE, BINARY}},
     {"unit_before_its_functions", {UNIT, WRITE, FUNCTION, TYPE, PARTS, VARIABLE, EDITOR, BINARY}},
-    {"every_handle_before_write", {PARTS, VARIABLE, FUNCTION, TYPE, UNIT, BINARY, WRITE, EDITOR}},
+    {"every_object_before_write", {PARTS, VARIABLE, FUNCTION, TYPE, UNIT, BINARY, WRITE, EDITOR}},
     {"type_before_its_users", {TYPE, WRITE, PARTS, FUNCTION, VARIABLE, UNIT, EDITOR, BINARY}},
 };
 
@@ -45,7 +45,7 @@ struct Built {
   std::vector<std::string> names;
   int added = 0;
 
-  /// Adds one more thing through every handle still alive.
+  /// Adds one more thing through every object still alive.
   void use_what_is_left() {
     std::string n = std::to_string(++added);
     if (unit) {

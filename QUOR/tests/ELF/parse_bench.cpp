@@ -5,7 +5,10 @@
 // adds. Without files: the JVM's libjvm.so and libLLVM-14, then the scale rows:
 // files made for the run holding 100k, 1M, 2M and 4M RELA entries, each row's time
 // and memory per relocation beside those of 100k (the baseline), so that a cost
-// that grows faster than the table shows as a ratio above 1. Not part of the test run.
+// that grows faster than the table shows as a ratio above 1: first each file parsed
+// once in a process of its own, as a program that opens one file does, then all in
+// one process with glibc's allocator as it is and with freed memory kept for reuse.
+// Not part of the test run.
 #include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +160,54 @@ bool write_relocation_file(const std::string& path, uint64_t count) {
 }
 
 constexpr uint64_t kScaleCounts[] = {100000, 1000000, 2000000, 4000000};
+/// The file a fresh process parses first, so that loading code, the loggers and
+/// other first uses are not in the figure; small, so that the list it frees leaves
+/// the next one to fresh pages.
+constexpr uint64_t kWarmUpCount = 1000;
+
+/// In a process of its own (bench::median_fresh_cost): ARGS are `parse` or `walk`,
+/// the warm-up file and the measured one. Warms up on the first, then measures one
+/// parse (or walk) of the second, the list's release included, as in the rows below.
+bench::Cost measure_fresh(const std::vector<std::string>& args) {
+  if (args.size() != 3) return {-1, -1};
+  const bool parse = args[0] == "parse";
+  auto once = [&](const std::string& path) {
+    if (parse) {
+      auto binary = QUOR::ELF::Parser::parse(path);
+    } else {
+      Walk walk;
+      plain_walk(path, walk);
+    }
+  };
+  once(args[1]);
+  return bench::cost_of([&] { once(args[2]); });
+}
+
+/// One row per file of kScaleCounts, each parsed (and walked) once in a fresh process
+/// after a warm-up on `warm_up`: the median over `rounds` processes of CPU time and
+/// page faults, per relocation beside the first (smallest) file's.
+void fresh_rows_of(const std::vector<std::string>& paths, const std::string& warm_up, int rounds) {
+  double base_parse = 0, base_walk = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const bench::Cost parse = bench::median_fresh_cost(rounds, {"parse", warm_up, paths[i]});
+    const bench::Cost walk = bench::median_fresh_cost(rounds, {"walk", warm_up, paths[i]});
+    if (parse.cpu_ms < 0 || walk.cpu_ms < 0) {
+      std::printf("  %s: no child process reported\n", paths[i].c_str());
+      return;
+    }
+    const double n = static_cast<double>(kScaleCounts[i]);
+    const double parse_ns = parse.cpu_ms * 1e6 / n, walk_ns = walk.cpu_ms * 1e6 / n;
+    if (i == 0) {
+      base_parse = parse_ns;
+      base_walk = walk_ns;
+    }
+    std::printf(
+        "  %8llu relocations: parse %.2f ns = %.2fx (%ld page faults), walk %.2f ns = %.2fx (%ld "
+        "page faults) (parse %.2fx the walk)\n",
+        static_cast<unsigned long long>(kScaleCounts[i]), parse_ns, parse_ns / base_parse,
+        parse.faults, walk_ns, walk_ns / base_walk, walk.faults, parse_ns / walk_ns);
+  }
+}
 
 /// One row per file of kScaleCounts: CPU time (the kernel's included) and memory per
 /// relocation of the parse and of the walk, each beside the first (smallest) file's.
@@ -195,7 +247,8 @@ void scale_rows_of(const std::vector<std::string>& paths, int rounds) {
   }
 }
 
-/// The scale rows, for files made for the run, in both memory regimes.
+/// The scale rows, for files made for the run: each in a fresh process, then all in one
+/// process in both memory regimes.
 void scale_rows(int rounds) {
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/quor-elf-bench-XXXXXX";
@@ -203,8 +256,10 @@ void scale_rows(int rounds) {
     std::perror("mkdtemp");
     return;
   }
+  std::vector<uint64_t> counts(std::begin(kScaleCounts), std::end(kScaleCounts));
+  counts.push_back(kWarmUpCount);  // the last file: what each fresh process parses first
   std::vector<std::string> paths;
-  for (const uint64_t count : kScaleCounts) {
+  for (const uint64_t count : counts) {
     paths.push_back(folder + "/relocations-" + std::to_string(count) + ".so");
     if (!write_relocation_file(paths.back(), count)) {
       std::perror(paths.back().c_str());
@@ -212,6 +267,14 @@ void scale_rows(int rounds) {
       return;
     }
   }
+  const std::string warm_up = paths.back();
+  paths.pop_back();
+  std::printf(
+      "scale, each file parsed once in a fresh process, as a program that opens one file does "
+      "(after a warm-up parse of a %llu-entry file; the median of %d processes; per relocation, "
+      "and the ratio to the 100k file's):\n",
+      static_cast<unsigned long long>(kWarmUpCount), rounds);
+  fresh_rows_of(paths, warm_up, rounds);
   for (const bool keep_memory : {false, true}) {
     std::printf(
         "scale, %s (files of one RELA table made for the run; per relocation, and the ratio to "
@@ -226,6 +289,9 @@ void scale_rows(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == bench::kFreshProcess) {
+    return bench::fresh_process_main(argc, argv, measure_fresh);
+  }
   auto options = bench::parse_options(argc, argv);
   const bool defaults = options.files.empty();
   if (defaults) {

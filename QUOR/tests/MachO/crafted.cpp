@@ -44,7 +44,7 @@ ThinImage& ThinImage::segment(const SegmentLayout& layout) {
     put_name(c, at, "__s" + std::to_string(i));
     put_name(c, at + 16, layout.name);
     put(c, at + 32, layout.vmaddr + i * 0x10, word, big_);  // addr
-    put(c, at + 32 + word, 0x10, word, big_);             // size
+    put(c, at + 32 + word, 0x10, word, big_);               // size
   }
   commands_.push_back(std::move(c));
   file_end_ = std::max(file_end_, layout.fileoff + layout.filesize);

@@ -12,7 +12,10 @@
 //
 // Without files: the largest x86-64 DLLs of the machine's mingw-w64 runtime, images
 // that clang and lld-link make of many functions for x86-64 and ARM64, and the
-// crafted tables of the memory bounds (crafted_tables.hpp). Not part of the test run.
+// crafted tables of the memory bounds (crafted_tables.hpp), after the scale rows:
+// crafted tables of 100k, 1M and 4M entries, each parsed once in a process of its own,
+// as a program that opens one image does, then all in one process with glibc's
+// allocator as it is and with freed memory kept for reuse. Not part of the test run.
 #include <fcntl.h>
 #include <malloc.h>
 #include <time.h>
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -311,9 +315,41 @@ void measure(const Image& image, bool with_unwind, const bench::Options& options
       bench::mib(bound));
 }
 
+/// The parse the bridge makes: no x86-64 UNWIND_INFO records, as no Java method reads one.
+QUOR::PE::ParserConfig bridge_config() {
+  QUOR::PE::ParserConfig config = QUOR::PE::ParserConfig::all();
+  config.parse_x64_unwind_info = false;
+  return config;
+}
+
+/// The table a fresh process parses first, so that loading code, the loggers and
+/// other first uses are not in the figure; small, so that the entries it frees leave
+/// the next table to fresh pages.
+constexpr uint32_t kWarmUpCount = 1000;
+
+/// In a process of its own (bench::median_fresh_cost): ARGS are `parse` or `walk`,
+/// the warm-up image and the measured one. Warms up on the first, then measures one
+/// parse (or walk) of the second, the entries' release included, as in the rows below.
+bench::Cost measure_fresh(const std::vector<std::string>& args) {
+  if (args.size() != 3) return {-1, -1};
+  const bool parse = args[0] == "parse";
+  auto once = [&](const std::string& path) {
+    if (parse) {
+      auto binary = QUOR::PE::Parser::parse(path, bridge_config());
+    } else {
+      Walk walk;
+      plain_walk(path, false, walk);
+    }
+  };
+  once(args[1]);
+  return bench::cost_of([&] { once(args[2]); });
+}
+
 /// CPU time (the kernel's included) and peak memory per entry of the bridge's parse
 /// and of the walk for crafted tables of 100k, 1M and 4M entries, each beside the
-/// 100k table's, in both memory regimes (bench::in_child).
+/// 100k table's: each table parsed once in a fresh process (the median of `rounds`
+/// processes, with their page faults), then all in one process in both memory regimes
+/// (bench::in_child).
 void scale_rows(int rounds) {
   const quor_pe_test::CraftedTable packed{"arm64_packed", quor_pe_test::packed_arm64_table, false};
   std::vector<quor_pe_test::CraftedTable> kinds = {packed};
@@ -321,16 +357,53 @@ void scale_rows(int rounds) {
     if (std::string(table.name) == "x64_shared_unwind_info") kinds.push_back(table);
   }
   constexpr uint32_t kCounts[] = {100000, 1000000, 4000000};
+  std::vector<std::vector<std::string>> paths_of_kind;
+  std::vector<std::string> warm_ups;
+  for (const auto& kind : kinds) {
+    paths_of_kind.emplace_back();
+    for (const uint32_t count : kCounts) {
+      paths_of_kind.back().push_back(quor_pe_test::write_table(kind, count));
+    }
+    warm_ups.push_back(quor_pe_test::write_table(kind, kWarmUpCount));
+  }
+
+  std::printf(
+      "scale, each table parsed once in a fresh process, as a program that opens one image does "
+      "(after a warm-up parse of a %u-entry table; the median of %d processes; per entry, and "
+      "the ratio to the 100k table's):\n",
+      kWarmUpCount, rounds);
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    double base_parse = 0, base_walk = 0;
+    for (size_t i = 0; i < std::size(kCounts); ++i) {
+      const std::string& path = paths_of_kind[k][i];
+      const bench::Cost parse = bench::median_fresh_cost(rounds, {"parse", warm_ups[k], path});
+      const bench::Cost walk = bench::median_fresh_cost(rounds, {"walk", warm_ups[k], path});
+      if (parse.cpu_ms < 0 || walk.cpu_ms < 0) {
+        std::printf("  %s: no child process reported\n", path.c_str());
+        break;
+      }
+      const double n = kCounts[i];
+      const double parse_ns = parse.cpu_ms * 1e6 / n, walk_ns = walk.cpu_ms * 1e6 / n;
+      if (i == 0) {
+        base_parse = parse_ns;
+        base_walk = walk_ns;
+      }
+      std::printf(
+          "  %s %8u entries: parse %.2f ns = %.2fx (%ld page faults), walk %.2f ns = %.2fx (%ld "
+          "page faults) (parse %.2fx the walk)\n",
+          kinds[k].name, kCounts[i], parse_ns, parse_ns / base_parse, parse.faults, walk_ns,
+          walk_ns / base_walk, walk.faults, parse_ns / walk_ns);
+    }
+  }
+
   for (const bool keep_memory : {false, true}) {
     std::printf("scale, %s (crafted tables; per entry, and the ratio to the 100k table's):\n",
                 keep_memory ? "freed memory kept for reuse: the work alone"
                             : "glibc's allocator as it is: a table over 32 MiB on fresh pages");
-    for (const auto& kind : kinds) {
-      std::vector<std::string> paths;
-      for (const uint32_t count : kCounts) paths.push_back(quor_pe_test::write_table(kind, count));
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      const std::vector<std::string>& paths = paths_of_kind[k];
       bench::in_child(keep_memory, [&] {
-        QUOR::PE::ParserConfig config = QUOR::PE::ParserConfig::all();
-        config.parse_x64_unwind_info = false;  // the bridge's parse
+        const QUOR::PE::ParserConfig config = bridge_config();
         double base_parse = 0, base_walk = 0, base_bytes = 0;
         for (size_t i = 0; i < paths.size(); ++i) {
           const double n = kCounts[i];
@@ -360,18 +433,24 @@ void scale_rows(int rounds) {
           std::printf(
               "  %s %8u entries (parsed %zu): parse %.2f ns = %.2fx, walk %.2f ns = %.2fx "
               "(parse %.2fx the walk); parse's peak RSS %.1f B = %.2fx\n",
-              kind.name, kCounts[i], entries, parse_ns, parse_ns / base_parse, walk_ns,
+              kinds[k].name, kCounts[i], entries, parse_ns, parse_ns / base_parse, walk_ns,
               walk_ns / base_walk, parse_ns / walk_ns, bytes, bytes / base_bytes);
         }
       });
-      for (const std::string& path : paths) std::remove(path.c_str());
     }
+  }
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    for (const std::string& path : paths_of_kind[k]) std::remove(path.c_str());
+    std::remove(warm_ups[k].c_str());
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == bench::kFreshProcess) {
+    return bench::fresh_process_main(argc, argv, measure_fresh);
+  }
   const auto options = bench::parse_options(argc, argv);
   // Before the allocator is set for the rows below: the scale rows show both ways.
   if (options.files.empty()) scale_rows(options.rounds);

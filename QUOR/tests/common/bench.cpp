@@ -1,6 +1,7 @@
 #include "common/bench.hpp"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,7 +26,92 @@ long long status_bytes(const std::string& field) {
   return -1;
 }
 
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+long thread_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+/// Runs this program as `PROGRAM --fresh-process ARGS...` and reads the cost its
+/// child reports on its standard output; Cost{-1, -1} when it reports none.
+Cost fresh_cost(const std::vector<std::string>& args) {
+  std::vector<std::string> words = {"quor-bench-child", kFreshProcess};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, -1};
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return {-1, -1};
+  }
+  if (child == 0) {
+    close(fds[0]);
+    if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(127);
+    close(fds[1]);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  Cost cost{-1, -1};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(report.c_str(), "%lf %ld", &cost.cpu_ms, &cost.faults) != 2) {
+    return {-1, -1};
+  }
+  return cost;
+}
+
 }  // namespace
+
+Cost cost_of(const std::function<void()>& call) {
+  const long faults = thread_faults();
+  const double start = thread_cpu_ms();
+  call();
+  const double cpu_ms = thread_cpu_ms() - start;
+  return {cpu_ms, thread_faults() - faults};
+}
+
+Cost median_fresh_cost(int rounds, const std::vector<std::string>& args) {
+  std::vector<double> times;
+  std::vector<long> faults;
+  for (int r = 0; r < std::max(rounds, 1); ++r) {
+    const Cost cost = fresh_cost(args);
+    if (cost.cpu_ms < 0) continue;
+    times.push_back(cost.cpu_ms);
+    faults.push_back(cost.faults);
+  }
+  if (times.empty()) return {-1, -1};
+  std::sort(times.begin(), times.end());
+  std::sort(faults.begin(), faults.end());
+  return {times[times.size() / 2], faults[faults.size() / 2]};
+}
+
+int fresh_process_main(int argc, char** argv,
+                       const std::function<Cost(const std::vector<std::string>&)>& measure) {
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  const Cost cost = measure(args);
+  if (cost.cpu_ms < 0) return 1;
+  std::printf("%.6f %ld\n", cost.cpu_ms, cost.faults);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 double median_ms(int rounds, const std::function<void()>& call) {
   std::vector<double> times;
@@ -41,17 +127,8 @@ double median_ms(int rounds, const std::function<void()>& call) {
 }
 
 double median_cpu_ms(int rounds, const std::function<void()>& call) {
-  auto now = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  };
   std::vector<double> times;
-  for (int r = 0; r < std::max(rounds, 1); ++r) {
-    const double start = now();
-    call();
-    times.push_back(now() - start);
-  }
+  for (int r = 0; r < std::max(rounds, 1); ++r) times.push_back(cost_of(call).cpu_ms);
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }

@@ -28,6 +28,32 @@ long long peak_rss_added(const std::function<void()>& call);
 /// than 32 MiB then writes to fresh pages that the kernel zeroes). Waits for it.
 void in_child(bool keep_memory, const std::function<void()>& call);
 
+/// What one call cost the thread that made it: its CPU time (the kernel's work for it,
+/// page faults and zeroing included) and its minor page faults.
+struct Cost {
+  double cpu_ms = 0;
+  long faults = 0;
+};
+
+/// The cost of one `call` on the calling thread.
+Cost cost_of(const std::function<void()>& call);
+
+/// The first argument of a benchmark run again by median_fresh_cost().
+constexpr const char* kFreshProcess = "--fresh-process";
+
+/// The median cost of a measurement made in a process of its own, `rounds` times: the
+/// benchmark runs again as `PROGRAM --fresh-process ARGS...` (exec, not only fork, so
+/// that the allocator starts as it does in any program, not in the state the
+/// benchmark's earlier rows left it in), and its main() hands those to
+/// fresh_process_main(). A program that parses one file once sees only such a parse.
+/// Cost{-1, -1} when no child reported.
+Cost median_fresh_cost(int rounds, const std::vector<std::string>& args);
+
+/// The main() of a child of median_fresh_cost(): reports `measure(ARGS...)` to its
+/// parent; returns the exit status.
+int fresh_process_main(int argc, char** argv,
+                       const std::function<Cost(const std::vector<std::string>&)>& measure);
+
 /// Files and options of a benchmark command line: FILE... [-n ROUNDS].
 struct Options {
   std::vector<std::string> files;

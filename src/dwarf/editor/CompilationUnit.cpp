@@ -8,7 +8,7 @@ uint64_t sign_extended(jint value) { return static_cast<uint64_t>(int64_t{value}
 }  // namespace
 
 void CompilationUnit::jni_set_producer(JNIEnv* env, jobject self, jstring producer) {
-  Library* unit = Handle::object(self);
+  Library* unit = Family::object(self);
   if (unit == nullptr) return;
   if (auto text = java_argument<std::string>::from(env, producer)) unit->set_producer(*text);
 }
@@ -18,7 +18,7 @@ void CompilationUnit::jni_set_producer(JNIEnv* env, jobject self, jstring produc
 
 jobject CompilationUnit::jni_create_base_type(JNIEnv* env, jobject self, jstring name, jint size,
                                               jobject encoding) {
-  Library* unit = Handle::object(self);
+  Library* unit = Family::object(self);
   if (unit == nullptr) return nullptr;
   auto type_name = java_argument<std::string>::from(env, name);
   if (!type_name) return nullptr;
@@ -30,7 +30,7 @@ jobject CompilationUnit::jni_create_base_type(JNIEnv* env, jobject self, jstring
 
 jobject CompilationUnit::jni_create_array(JNIEnv* env, jobject self, jstring name, jobject element,
                                           jint count) {
-  Library* unit = Handle::object(self);
+  Library* unit = Family::object(self);
   if (unit == nullptr) return nullptr;
   auto array_name = java_argument<std::string>::from(env, name);
   if (!array_name) return nullptr;

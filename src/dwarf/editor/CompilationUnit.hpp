@@ -28,33 +28,33 @@ class CompilationUnit {
  public:
   static constexpr auto kClass =
       jni::Class{"quor/dwarf/editor/CompilationUnit", kImplConstructor, kImplField};
-  using Handle =
+  using Family =
       JNI<CompilationUnit, std::unique_ptr<QUOR::dwarf::editor::CompilationUnit>, kImplName>;
   using Library = QUOR::dwarf::editor::CompilationUnit;
 
   static void jni_set_producer(JNIEnv* env, jobject self, jstring producer);
   static constexpr auto jni_create_function =
-      query<Handle, &Library::create_function, Owned<Function>>;
+      query<Family, &Library::create_function, Owned<Function>>;
   static constexpr auto jni_create_variable =
-      query<Handle, &Library::create_variable, Owned<Variable>>;
+      query<Family, &Library::create_variable, Owned<Variable>>;
   static constexpr auto jni_create_generic_type =
-      query<Handle, &Library::create_generic_type, Owned<Type>>;
-  static constexpr auto jni_create_enum = query<Handle, &Library::create_enum, Owned<EnumType>>;
+      query<Family, &Library::create_generic_type, Owned<Type>>;
+  static constexpr auto jni_create_enum = query<Family, &Library::create_enum, Owned<EnumType>>;
   static constexpr auto jni_create_typedef =
-      query<Handle, &Library::create_typedef, Owned<TypeDef>>;
+      query<Family, &Library::create_typedef, Owned<TypeDef>>;
   static constexpr auto jni_create_structure =
-      query<Handle, &Library::create_structure, Owned<StructType>>;
+      query<Family, &Library::create_structure, Owned<StructType>>;
   /// The Java int size is sign-extended: -1 is 2^64 - 1.
   static jobject jni_create_base_type(JNIEnv* env, jobject self, jstring name, jint size,
                                       jobject encoding);
   static constexpr auto jni_create_function_type =
-      query<Handle, &Library::create_function_type, Owned<FunctionType>>;
+      query<Family, &Library::create_function_type, Owned<FunctionType>>;
   static constexpr auto jni_create_void_type =
-      query<Handle, &Library::create_void_type, Owned<Type>>;
+      query<Family, &Library::create_void_type, Owned<Type>>;
   /// The Java int count is sign-extended: -1 is 2^64 - 1.
   static jobject jni_create_array(JNIEnv* env, jobject self, jstring name, jobject element,
                                   jint count);
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
       native<"setProducer", &jni_set_producer>(), native<"createFunction", jni_create_function>(),

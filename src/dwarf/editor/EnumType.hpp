@@ -20,15 +20,15 @@ class EnumType : public TypeKindNatives {
    public:
     static constexpr auto kClass =
         jni::Class{"quor/dwarf/editor/EnumType$Value", kImplConstructor, kImplField};
-    using Handle = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, kImplName>;
+    using Family = JNI<Value, std::unique_ptr<QUOR::dwarf::editor::EnumType::Value>, kImplName>;
 
-    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
+    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Family::jni_destroy>());
   };
 
   /// The Java long's 64 bits are the unsigned size.
   static constexpr auto jni_set_size = setter<EnumType, &QUOR::dwarf::editor::EnumType::set_size>;
   static constexpr auto jni_add_value =
-      query<Handle, &QUOR::dwarf::editor::EnumType::add_value, Owned<Value>>;
+      query<Family, &QUOR::dwarf::editor::EnumType::add_value, Owned<Value>>;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"setSize", jni_set_size>(), native<"addValue", jni_add_value>(),

@@ -20,18 +20,18 @@ void FidelityNatives::jni_set_prototyped(JNIEnv* env, jclass, jobject function) 
 
 jobject FidelityNatives::jni_create_block_stack_variable(JNIEnv* env, jclass, jobject block,
                                                          jstring name) {
-  return query<Function::LexicalBlock::Handle, &Library::LexicalBlock::create_stack_variable,
+  return query<Function::LexicalBlock::Family, &Library::LexicalBlock::create_stack_variable,
                Owned<Variable>>(env, block, name);
 }
 
 jobject FidelityNatives::jni_add_nested_block(JNIEnv* env, jclass, jobject block, jlong start,
                                               jlong end) {
-  return query<Function::LexicalBlock::Handle, &Library::LexicalBlock::add_lexical_block,
+  return query<Function::LexicalBlock::Family, &Library::LexicalBlock::add_lexical_block,
                Owned<Function::LexicalBlock>>(env, block, start, end);
 }
 
 jobject FidelityNatives::jni_const_of(JNIEnv* env, jclass, jobject type) {
-  return query<Type::Handle, &QUOR::dwarf::editor::Type::const_of, Owned<Type>>(env, type);
+  return query<Type::Family, &QUOR::dwarf::editor::Type::const_of, Owned<Type>>(env, type);
 }
 
 }  // namespace quor_jni::dwarf::editor

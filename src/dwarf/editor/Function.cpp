@@ -9,7 +9,7 @@ namespace quor_jni::dwarf::editor {
 
 // The three nested lines come before Function's.
 jobject Function::jni_set_ranges(JNIEnv* env, jobject self, jobject list) {
-  Library* function = Handle::object(self);
+  Library* function = Family::object(self);
   if (function == nullptr || list == nullptr) return self;
   jclass range_class = jni::ClassRef<Range::kClass>();
   jfieldID start = range_class ? jni::FieldId<Range::kClass, "start">() : nullptr;

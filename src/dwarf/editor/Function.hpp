@@ -21,7 +21,7 @@ class Function {
  public:
   static constexpr auto kClass =
       jni::Class{"quor/dwarf/editor/Function", kImplConstructor, kImplField};
-  using Handle = JNI<Function, std::unique_ptr<QUOR::dwarf::editor::Function>, kImplName>;
+  using Family = JNI<Function, std::unique_ptr<QUOR::dwarf::editor::Function>, kImplName>;
   using Library = QUOR::dwarf::editor::Function;
 
   /// The nested classes that only release what they hold.
@@ -29,9 +29,9 @@ class Function {
   class Added {
    public:
     static constexpr const auto& kClass = kPartClass;
-    using Handle = JNI<Added, std::unique_ptr<Part>, kImplName>;
+    using Family = JNI<Added, std::unique_ptr<Part>, kImplName>;
 
-    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
+    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Family::jni_destroy>());
   };
   static constexpr auto kParameterClass =
       jni::Class{"quor/dwarf/editor/Function$Parameter", kImplConstructor, kImplField};
@@ -59,13 +59,13 @@ class Function {
   static constexpr auto jni_set_external = setter<Function, &Library::set_external>;
   static constexpr auto jni_set_return_type = setter<Function, &Library::set_return_type>;
   static constexpr auto jni_add_parameter =
-      query<Handle, &Library::add_parameter, Owned<Parameter>>;
+      query<Family, &Library::add_parameter, Owned<Parameter>>;
   static constexpr auto jni_create_stack_variable =
-      query<Handle, &Library::create_stack_variable, Owned<Variable>>;
+      query<Family, &Library::create_stack_variable, Owned<Variable>>;
   static constexpr auto jni_create_lexical_block =
-      query<Handle, &Library::add_lexical_block, Owned<LexicalBlock>>;
-  static constexpr auto jni_add_label = query<Handle, &Library::add_label, Owned<Label>>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+      query<Family, &Library::add_lexical_block, Owned<LexicalBlock>>;
+  static constexpr auto jni_add_label = query<Family, &Library::add_label, Owned<Label>>;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(
       native<"setAddress", jni_set_address>(), native<"setLowHigh", jni_set_low_high>(),

@@ -21,16 +21,16 @@ class FunctionType : public TypeKindNatives {
    public:
     static constexpr auto kClass =
         jni::Class{"quor/dwarf/editor/FunctionType$Parameter", kImplConstructor, kImplField};
-    using Handle =
+    using Family =
         JNI<Parameter, std::unique_ptr<QUOR::dwarf::editor::FunctionType::Parameter>, kImplName>;
 
-    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Handle::jni_destroy>());
+    static inline const auto NATIVE_METHODS = natives(native<"destroy", &Family::jni_destroy>());
   };
 
   static constexpr auto jni_set_return_type =
       setter<FunctionType, &QUOR::dwarf::editor::FunctionType::set_return_type>;
   static constexpr auto jni_add_parameter =
-      query<Handle, &QUOR::dwarf::editor::FunctionType::add_parameter, Owned<Parameter>>;
+      query<Family, &QUOR::dwarf::editor::FunctionType::add_parameter, Owned<Parameter>>;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"setReturnType", jni_set_return_type>(),

@@ -4,7 +4,7 @@ namespace quor_jni::dwarf::editor {
 
 namespace {
 auto* structure(jobject self) {
-  return static_cast<QUOR::dwarf::editor::StructType*>(StructType::Handle::object(self));
+  return static_cast<QUOR::dwarf::editor::StructType*>(StructType::Family::object(self));
 }
 }  // namespace
 

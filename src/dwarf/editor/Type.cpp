@@ -5,7 +5,7 @@
 namespace quor_jni::dwarf::editor {
 
 jobject Type::jni_get_pointer_to(JNIEnv* env, jobject self) {
-  return query<Handle, &QUOR::dwarf::editor::Type::pointer_to, Owned<PointerType>>(env, self);
+  return query<Family, &QUOR::dwarf::editor::Type::pointer_to, Owned<PointerType>>(env, self);
 }
 
 const NativeTable<2> Type::NATIVE_METHODS = natives(

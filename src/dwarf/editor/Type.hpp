@@ -21,11 +21,11 @@ namespace quor_jni::dwarf::editor {
 class Type {
  public:
   static constexpr auto kClass = jni::Class{"quor/dwarf/editor/Type", kImplConstructor, kImplField};
-  using Handle = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, kImplName>;
+  using Family = JNI<Type, std::unique_ptr<QUOR::dwarf::editor::Type>, kImplName>;
 
   /// Defined beside PointerType, whose objects it makes.
   static jobject jni_get_pointer_to(JNIEnv* env, jobject self);
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   /// Made beside PointerType, whose class its first row names.
   static const NativeTable<2> NATIVE_METHODS;
@@ -34,8 +34,8 @@ class Type {
 /// The natives of a type kind that adds nothing to Type but its own destroy(),
 /// which is Type's release.
 struct TypeKindNatives {
-  using Handle = Type::Handle;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  using Family = Type::Family;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
   static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };
 
@@ -51,7 +51,7 @@ struct java_argument<QUOR::dwarf::editor::Type> {
   using in_java = dwarf::editor::Type;
   static std::optional<std::reference_wrapper<const QUOR::dwarf::editor::Type>> from(
       JNIEnv*, jobject object) {
-    const QUOR::dwarf::editor::Type* type = dwarf::editor::Type::Handle::object(object);
+    const QUOR::dwarf::editor::Type* type = dwarf::editor::Type::Family::object(object);
     if (type == nullptr) return std::nullopt;
     return std::cref(*type);
   }

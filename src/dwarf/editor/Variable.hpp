@@ -19,7 +19,7 @@ class Variable {
  public:
   static constexpr auto kClass =
       jni::Class{"quor/dwarf/editor/Variable", kImplConstructor, kImplField};
-  using Handle = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, kImplName>;
+  using Family = JNI<Variable, std::unique_ptr<QUOR::dwarf::editor::Variable>, kImplName>;
   using Library = QUOR::dwarf::editor::Variable;
 
   static constexpr auto jni_set_addr = setter<Variable, &Library::set_addr>;
@@ -27,7 +27,7 @@ class Variable {
   static constexpr auto jni_set_stack_offset = setter<Variable, &Library::set_stack_offset>;
   static constexpr auto jni_set_external = setter<Variable, &Library::set_external>;
   static constexpr auto jni_set_type = setter<Variable, &Library::set_type>;
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"setAddr", jni_set_addr>(), native<"setStackOffset", jni_set_stack_offset>(),

@@ -13,9 +13,9 @@ namespace quor_jni::pe::aarch64 {
 class PackedFunction {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/aarch64/PackedFunction", kImplConstructor};
-  using Handle = ExceptionInfo::Handle;
+  using Family = ExceptionInfo::Family;
 
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS = natives(native<"destroy", jni_destroy>());
 };

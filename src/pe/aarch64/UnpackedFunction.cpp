@@ -8,7 +8,7 @@ namespace quor_jni::pe::aarch64 {
 
 namespace {
 const UnpackedFunction::Library* entry(jobject self) {
-  return static_cast<const UnpackedFunction::Library*>(UnpackedFunction::Handle::object(self));
+  return static_cast<const UnpackedFunction::Library*>(UnpackedFunction::Family::object(self));
 }
 }  // namespace
 

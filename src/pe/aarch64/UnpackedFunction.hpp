@@ -14,20 +14,20 @@ namespace quor_jni::pe::aarch64 {
 class UnpackedFunction {
  public:
   static constexpr auto kClass = jni::Class{"quor/pe/aarch64/UnpackedFunction", kImplConstructor};
-  using Handle = ExceptionInfo::Handle;
+  using Family = ExceptionInfo::Family;
   using Library = QUOR::PE::unwind_aarch64::UnpackedFunction;
 
-  static constexpr auto jni_is_extended = getter<Handle, &Library::is_extended, jboolean>;
-  static constexpr auto jni_get_xdata_rva = getter<Handle, &Library::xdata_rva, jint>;
+  static constexpr auto jni_is_extended = getter<Family, &Library::is_extended, jboolean>;
+  static constexpr auto jni_get_xdata_rva = getter<Family, &Library::xdata_rva, jint>;
   static constexpr auto jni_get_unwind_code_offset =
-      getter<Handle, &Library::unwind_code_offset, jlong>;
+      getter<Family, &Library::unwind_code_offset, jlong>;
   static constexpr auto jni_get_epilog_scopes_offset =
-      getter<Handle, &Library::epilog_scopes_offset, jlong>;
+      getter<Family, &Library::epilog_scopes_offset, jlong>;
   static jlong jni_get_nb_epilog_scopes(JNIEnv* env, jobject self);
   static constexpr auto jni_get_exception_handler_offset =
-      getter<Handle, &Library::exception_handler_offset, jlong>;
+      getter<Family, &Library::exception_handler_offset, jlong>;
   static jbyteArray jni_get_unwind_code(JNIEnv* env, jobject self);
-  static constexpr auto jni_destroy = &Handle::jni_destroy;
+  static constexpr auto jni_destroy = &Family::jni_destroy;
 
   static inline const auto NATIVE_METHODS =
       natives(native<"isExtended", jni_is_extended>(), native<"getXdataRVA", jni_get_xdata_rva>(),

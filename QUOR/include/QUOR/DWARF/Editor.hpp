@@ -22,7 +22,7 @@ class CompilationUnit;
 /// The editor copies what it needs from the binary (class, machine, byte order), so
 /// the binary may be destroyed first. The editor, its units and everything made
 /// from them share one model: any of them keeps it alive, they may be destroyed in
-/// any order, and `write` writes everything added, whichever handles are gone.
+/// any order, and `write` writes everything added, whichever objects are gone.
 ///
 /// Any of them may be used from several threads at once: the model's changes are
 /// serialised (each call holds the model's lock, a write for its whole length), so

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "QUOR/DWARF/editor/BaseType.hpp"
-#include "QUOR/DWARF/editor/Handle.hpp"
+#include "QUOR/DWARF/editor/ModelObject.hpp"
 #include "QUOR/DWARF/editor/StructType.hpp"
 
 namespace QUOR::dwarf::detail {
@@ -23,9 +23,9 @@ class Variable;
 
 /// One DW_TAG_compile_unit (language C) and the factory of all it contains.
 /// Everything made here is written in the order it was made.
-class CompilationUnit : public Handle<detail::UnitNode> {
+class CompilationUnit : public ModelObject<detail::UnitNode> {
  public:
-  using Handle::Handle;
+  using ModelObject::ModelObject;
   ~CompilationUnit() override;
 
   /// DW_AT_producer; "QUOR" until set.

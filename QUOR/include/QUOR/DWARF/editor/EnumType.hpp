@@ -12,9 +12,9 @@ class EnumType : public Type {
  public:
   /// One enumerator (DW_TAG_enumerator). It stays in the enumeration when this
   /// object is destroyed.
-  class Value : public Handle<detail::TypeNode> {
+  class Value : public ModelObject<detail::TypeNode> {
    public:
-    using Handle::Handle;
+    using ModelObject::ModelObject;
     ~Value() override;
   };
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "QUOR/DWARF/editor/Handle.hpp"
+#include "QUOR/DWARF/editor/ModelObject.hpp"
 
 namespace QUOR::dwarf::detail {
 struct FunctionNode;
@@ -20,7 +20,7 @@ class Variable;
 /// DW_TAG_subprogram. Its code is given one of three ways, the last call winning:
 /// an entry address only (set_address), one [low, high) pair (set_low_high), or a
 /// list of ranges (set_ranges), written as given, in order and unchecked.
-class Function : public Handle<detail::FunctionNode> {
+class Function : public ModelObject<detail::FunctionNode> {
  public:
   struct range_t {
     uint64_t start = 0;
@@ -28,9 +28,9 @@ class Function : public Handle<detail::FunctionNode> {
   };
 
   /// A formal parameter; it stays in the function when this is destroyed.
-  class Parameter : public Handle<detail::FunctionNode> {
+  class Parameter : public ModelObject<detail::FunctionNode> {
    public:
-    using Handle::Handle;
+    using ModelObject::ModelObject;
     Parameter(std::shared_ptr<detail::Model> model, detail::FunctionNode* function,
               detail::ParameterNode* parameter);
     ~Parameter() override;
@@ -46,9 +46,9 @@ class Function : public Handle<detail::FunctionNode> {
 
   /// A lexical block [start, end) of the function, or of the block it is nested in.
   /// Its stack variables and nested blocks are in scope only inside it.
-  class LexicalBlock : public Handle<detail::FunctionNode> {
+  class LexicalBlock : public ModelObject<detail::FunctionNode> {
    public:
-    using Handle::Handle;
+    using ModelObject::ModelObject;
     LexicalBlock(std::shared_ptr<detail::Model> model, detail::FunctionNode* function,
                  detail::BlockNode* block);
     ~LexicalBlock() override;
@@ -64,13 +64,13 @@ class Function : public Handle<detail::FunctionNode> {
   };
 
   /// A label at an address inside the function.
-  class Label : public Handle<detail::FunctionNode> {
+  class Label : public ModelObject<detail::FunctionNode> {
    public:
-    using Handle::Handle;
+    using ModelObject::ModelObject;
     ~Label() override;
   };
 
-  using Handle::Handle;
+  using ModelObject::ModelObject;
   ~Function() override;
 
   Function& set_address(uint64_t address);

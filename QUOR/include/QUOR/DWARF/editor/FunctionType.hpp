@@ -9,9 +9,9 @@ namespace QUOR::dwarf::editor {
 class FunctionType : public Type {
  public:
   /// One parameter type (DW_TAG_formal_parameter); it stays when this is destroyed.
-  class Parameter : public Handle<detail::TypeNode> {
+  class Parameter : public ModelObject<detail::TypeNode> {
    public:
-    using Handle::Handle;
+    using ModelObject::ModelObject;
     ~Parameter() override;
   };
 

@@ -23,9 +23,9 @@ class StructType : public Type {
   };
 
   /// One member (DW_TAG_member); it stays in the structure when this is destroyed.
-  class Member : public Handle<detail::TypeNode> {
+  class Member : public ModelObject<detail::TypeNode> {
    public:
-    using Handle::Handle;
+    using ModelObject::ModelObject;
     ~Member() override;
   };
 

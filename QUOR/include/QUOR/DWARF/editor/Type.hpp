@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "QUOR/DWARF/editor/Handle.hpp"
+#include "QUOR/DWARF/editor/ModelObject.hpp"
 
 namespace QUOR::dwarf::detail {
 struct TypeNode;
@@ -14,9 +14,9 @@ class PointerType;
 /// A type of a compilation unit. Made by the unit's factories; every kind below
 /// derives from it, and the bridge deletes all of them through this class.
 /// A plain Type is a generic type (known only by its name) or void.
-class Type : public Handle<detail::TypeNode> {
+class Type : public ModelObject<detail::TypeNode> {
  public:
-  using Handle::Handle;
+  using ModelObject::ModelObject;
   ~Type() override;
 
   /// A new pointer type whose pointee is this type (void included), in the unit of

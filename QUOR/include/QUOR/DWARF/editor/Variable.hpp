@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "QUOR/DWARF/editor/Handle.hpp"
+#include "QUOR/DWARF/editor/ModelObject.hpp"
 
 namespace QUOR::dwarf::detail {
 struct VariableNode;
@@ -13,9 +13,9 @@ class Type;
 
 /// DW_TAG_variable: a global of a unit or a stack variable of a function. The
 /// last location given wins.
-class Variable : public Handle<detail::VariableNode> {
+class Variable : public ModelObject<detail::VariableNode> {
  public:
-  using Handle::Handle;
+  using ModelObject::ModelObject;
   ~Variable() override;
 
   /// Located at `address` (DW_OP_addr).

@@ -1,7 +1,7 @@
 #pragma once
 // The common ground of every object the DWARF editor hands out: a share in the
-// editor's model plus the place in it that the object stands for. Any handle keeps
-// the whole model alive, so handles may be destroyed in any order (the editor
+// editor's model plus the place in it that the object stands for. Any of them keeps
+// the whole model alive, so they may be destroyed in any order (the editor
 // first, a unit before its functions, ...) and destroying one removes nothing that
 // was built.
 #include <memory>
@@ -15,13 +15,13 @@ struct Access;
 namespace QUOR::dwarf::editor {
 
 template <class Node>
-class Handle {
+class ModelObject {
  public:
-  Handle(std::shared_ptr<detail::Model> model, Node* node)
+  ModelObject(std::shared_ptr<detail::Model> model, Node* node)
       : model_(std::move(model)), node_(node) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  virtual ~Handle() = default;
+  ModelObject(const ModelObject&) = delete;
+  ModelObject& operator=(const ModelObject&) = delete;
+  virtual ~ModelObject() = default;
 
  protected:
   friend struct detail::Access;
