@@ -40,6 +40,7 @@ AtomicFile::~AtomicFile() { finish_writing(); }
 
 void AtomicFile::write_pieces() {
   std::unique_lock<std::mutex> lock(mutex_);
+  uint64_t unflushed = 0;  // bytes written since the last flush
   while (true) {
     changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
     if (queue_.empty()) return;  // stopping, and all written
@@ -55,6 +56,7 @@ void AtomicFile::write_pieces() {
     } catch (...) {
       failed = true;  // no memory for the reason: reported without it
     }
+    unflushed += piece.bytes.size;
     lock.lock();
     if (failed && !thread_failed_) {
       thread_failed_ = true;
@@ -68,7 +70,22 @@ void AtomicFile::write_pieces() {
       }
     }
     changed_.notify_all();
+    if (flush_now(unflushed)) {
+      lock.unlock();
+      failure = file_.flush_written();
+      unflushed = 0;
+      lock.lock();
+      if (failure && !thread_failed_) {
+        thread_failed_ = true;
+        thread_failure_ = std::move(failure);
+        changed_.notify_all();
+      }
+    }
   }
+}
+
+bool AtomicFile::flush_now(uint64_t unflushed) const {
+  return unflushed >= kFlushAtLeast && queue_.empty() && !stopping_ && !thread_failed_;
 }
 
 std::optional<QUOR::detail::io::WriteFailure> AtomicFile::write_piece(const Piece& piece) {

@@ -10,6 +10,12 @@
 // ever read. Pieces reach the file in the order given, so a patch of bytes written
 // earlier lands after them. The thread only writes; its failures are logged by the
 // encoder's thread, at its next call.
+//
+// Whenever the thread finds nothing queued, it flushes what it has written (at
+// least kFlushAtLeast bytes) to disk: the commit's flush, which must come before
+// the file is named, then finds only the last pieces left, where it would
+// otherwise wait for the whole file after the encoding is done. A flush that
+// takes long lets the pieces queue up, and the next covers all of them.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -63,11 +69,17 @@ class AtomicFile final : public Output {
   static constexpr size_t kChunk = size_t{1} << 20;
   /// The largest buffer kept for reuse: one of .debug_info's chunks.
   static constexpr size_t kReusable = 2 * kChunk;
+  /// The fewest bytes worth an early flush: each costs the file system a commit of
+  /// its own.
+  static constexpr uint64_t kFlushAtLeast = 2 * kChunk;
 
   bool queue(Piece piece);
   void write_pieces();  // the thread's loop
   /// Writes `piece`, a chunk at a time; what failed, if anything.
   std::optional<QUOR::detail::io::WriteFailure> write_piece(const Piece& piece);
+  /// Whether the thread, having written `unflushed` bytes since its last flush,
+  /// flushes now: nothing is queued and the commit is not yet asked for.
+  bool flush_now(uint64_t unflushed) const;
   /// Waits until every piece queued is written, then stops the thread.
   void finish_writing();
   bool report(const std::optional<QUOR::detail::io::WriteFailure>& failure);

@@ -109,6 +109,11 @@ class Replacement {
 
   /// Writes `size` bytes at `offset` of the new file.
   std::optional<WriteFailure> write_at(uint64_t offset, const uint8_t* data, size_t size);
+  /// Flushes to disk what was written so far, where that is the disk's work alone
+  /// (Linux: the data and what reading it back needs; a no-op elsewhere), so that
+  /// the flush in commit() has only what came after. The file stays unnamed: this
+  /// names nothing.
+  std::optional<WriteFailure> flush_written();
   /// Flushes the new file to disk and puts it in the target's place.
   std::optional<WriteFailure> commit();
 
