@@ -32,18 +32,16 @@ class Records {
         budget_(BUDGET_PER_FILE_BYTE * file.size() + BUDGET_SLACK) {}
 
   const RuntimeFunctionX64::unwind_info_t* x64(uint32_t rva, uint64_t entry_at) {
-    return find(rva, entry_at, "unwind info", blocks_.x64_unwind, x64_last_,
-                [&](const Reader& file, uint64_t offset, auto& record) {
-                  return decode_unwind_info(file, offset, budget_, blocks_.unwind_codes, record);
-                });
+    return find(rva, entry_at, x64_, [&](const Reader& file, uint64_t offset, auto& record) {
+      return decode_unwind_info(file, offset, budget_, blocks_.unwind_codes, record);
+    });
   }
 
   const unwind_aarch64::UnpackedFunction::xdata_t* arm64(uint32_t rva, uint64_t entry_at) {
-    return find(rva, entry_at, ".xdata", blocks_.arm64_xdata, arm64_last_,
-                [&](const Reader& file, uint64_t offset, auto& record) {
-                  return decode_xdata(file, offset, budget_, blocks_.unwind_codes,
-                                      blocks_.epilog_scopes, record);
-                });
+    return find(rva, entry_at, arm64_, [&](const Reader& file, uint64_t offset, auto& record) {
+      return decode_xdata(file, offset, budget_, blocks_.unwind_codes, blocks_.epilog_scopes,
+                          record);
+    });
   }
 
   /// Points the records' spans into the buffers, which no longer grow: each record's
@@ -52,46 +50,52 @@ class Records {
   void finish();
 
  private:
+  // The records of one kind and the one decoded last, with the name the log gives
+  // them. One argument for all of it keeps find_other's arguments in registers: a
+  // seventh, passed on the stack, cost the walk a frame pointer and with it the
+  // registers that hold its position (each entry then stored and loaded it again).
   template <class Record>
-  struct Last {
-    uint64_t rva = UINT64_MAX;
-    uint64_t offset = UINT64_MAX;
-    const Record* record = nullptr;
+  struct Kind {
+    const char* what;
+    stable_list<Record>& kept;
+    uint64_t last_rva = UINT64_MAX;
+    uint64_t last_offset = UINT64_MAX;
+    const Record* last = nullptr;
   };
 
   // The record at `rva`: the last one again (the common case, kept small enough to
   // inline) or another, looked up and decoded.
   template <class Record, class Decode>
-  const Record* find(uint32_t rva, uint64_t entry_at, const char* what, stable_list<Record>& kept,
-                     Last<Record>& last, Decode&& decode) {
-    if (rva == last.rva) return last.record;
-    return find_other(rva, entry_at, what, kept, last, std::forward<Decode>(decode));
+  const Record* find(uint32_t rva, uint64_t entry_at, Kind<Record>& kind, Decode&& decode) {
+    if (rva == kind.last_rva) return kind.last;
+    return find_other(rva, entry_at, kind, std::forward<Decode>(decode));
   }
 
   // Out of line, so that the common case stays small where it is inlined.
   template <class Record, class Decode>
-  [[gnu::noinline]] const Record* find_other(uint32_t rva, uint64_t entry_at, const char* what,
-                                             stable_list<Record>& kept, Last<Record>& last,
+  [[gnu::noinline]] const Record* find_other(uint32_t rva, uint64_t entry_at, Kind<Record>& kind,
                                              Decode&& decode) {
     const auto offset = rva_to_offset(rva);
     if (!offset) {
-      QUOR::detail::log_debug("PE: {} RVA 0x{:x} of entry 0x{:x} outside the file", what, rva,
+      QUOR::detail::log_debug("PE: {} RVA 0x{:x} of entry 0x{:x} outside the file", kind.what, rva,
                               entry_at);
-      last = {rva, UINT64_MAX, nullptr};
+      kind.last_rva = rva;
+      kind.last_offset = UINT64_MAX;
+      kind.last = nullptr;
       return nullptr;
     }
-    last.rva = rva;
-    if (*offset != last.offset) {
+    kind.last_rva = rva;
+    if (*offset != kind.last_offset) {
       // Decoded in place, and taken back when it does not decode.
-      Record& record = kept.emplace_back();
-      last.offset = *offset;
-      last.record = &record;
+      Record& record = kind.kept.emplace_back();
+      kind.last_offset = *offset;
+      kind.last = &record;
       if (!decode(unwind_bytes_.at(*offset), *offset, record)) {
-        kept.pop_back();
-        last.record = nullptr;
+        kind.kept.pop_back();
+        kind.last = nullptr;
       }
     }
-    return last.record;
+    return kind.last;
   }
 
   // Binary::rva_to_offset, through the run of RVAs the last one lay in: the records
@@ -107,8 +111,8 @@ class Records {
   Binary::rva_run_t run_;
   Binary::exception_blocks_t& blocks_;
   DecodeBudget budget_;
-  Last<RuntimeFunctionX64::unwind_info_t> x64_last_;
-  Last<unwind_aarch64::UnpackedFunction::xdata_t> arm64_last_;
+  Kind<RuntimeFunctionX64::unwind_info_t> x64_{"unwind info", blocks_.x64_unwind};
+  Kind<unwind_aarch64::UnpackedFunction::xdata_t> arm64_{".xdata", blocks_.arm64_xdata};
 };
 
 }  // namespace QUOR::PE::detail
