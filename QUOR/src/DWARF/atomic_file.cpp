@@ -30,13 +30,26 @@ std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& path) {
 
 AtomicFile::AtomicFile(QUOR::detail::io::Replacement file) : file_(std::move(file)) {
   try {
-    thread_ = std::thread([this] { write_pieces(); });
+    writer_ = std::thread([this] { write_pieces(); });
+    if (QUOR::detail::io::Replacement::kFlushesWritten) {
+      flusher_ = std::thread([this] { flush_pieces(); });
+    }
   } catch (const std::system_error&) {
-    // No thread to be had: every write is made in place.
+    // No thread to be had: without a writer every write is made in place, without
+    // a flusher the commit flushes it all.
   }
 }
 
 AtomicFile::~AtomicFile() { finish_writing(); }
+
+void AtomicFile::thread_failed(std::optional<QUOR::detail::io::WriteFailure> failure) {
+  if (!thread_failed_) {
+    thread_failed_ = true;
+    thread_failure_ = std::move(failure);
+  }
+  changed_.notify_all();
+  more_written_.notify_all();
+}
 
 void AtomicFile::write_pieces() {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -56,10 +69,8 @@ void AtomicFile::write_pieces() {
       failed = true;  // no memory for the reason: reported without it
     }
     lock.lock();
-    if (failed && !thread_failed_) {
-      thread_failed_ = true;
-      thread_failure_ = std::move(failure);
-    }
+    if (failed) thread_failed(std::move(failure));
+    bytes_written_ += piece.bytes.size;
     if (piece.bytes.capacity <= kReusable && written_.size() < kQueued) {
       try {
         written_.push_back(std::move(piece.bytes));
@@ -68,6 +79,23 @@ void AtomicFile::write_pieces() {
       }
     }
     changed_.notify_all();
+    more_written_.notify_one();
+  }
+}
+
+void AtomicFile::flush_pieces() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  uint64_t flushed = 0;  // bytes written when the last flush began
+  while (true) {
+    more_written_.wait(lock, [&] {
+      return stopping_ || thread_failed_ || bytes_written_ - flushed >= kFlushAtLeast;
+    });
+    if (stopping_ || thread_failed_) return;  // what is left is the commit's to flush
+    flushed = bytes_written_;
+    lock.unlock();
+    std::optional<QUOR::detail::io::WriteFailure> failure = file_.flush_written();
+    lock.lock();
+    if (failure) thread_failed(std::move(failure));
   }
 }
 
@@ -82,13 +110,15 @@ std::optional<QUOR::detail::io::WriteFailure> AtomicFile::write_piece(const Piec
 }
 
 void AtomicFile::finish_writing() {
-  if (!thread_.joinable()) return;
+  if (!writer_.joinable() && !flusher_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  more_written_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  if (flusher_.joinable()) flusher_.join();
 }
 
 bool AtomicFile::report(const std::optional<QUOR::detail::io::WriteFailure>& failure) {
@@ -110,7 +140,7 @@ bool AtomicFile::report_thread_failure() {
 
 bool AtomicFile::queue(Piece piece) {
   if (failed_) return false;
-  if (!thread_.joinable()) return report(write_piece(piece));
+  if (!writer_.joinable()) return report(write_piece(piece));
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < kQueued || thread_failed_; });

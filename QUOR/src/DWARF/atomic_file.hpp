@@ -8,8 +8,16 @@
 // only when a few pieces are already queued, and takes back buffers the thread has
 // written to fill again. A piece owns its bytes, so nothing the encoder frees is
 // ever read. Pieces reach the file in the order given, so a patch of bytes written
-// earlier lands after them. The thread only writes; its failures are logged by the
-// encoder's thread, at its next call.
+// earlier lands after them. The threads only write and flush; their failures are
+// logged by the encoder's thread, at its next call.
+//
+// A second thread flushes what the first has written to disk, once at least
+// kFlushAtLeast bytes are new, while the encoding goes on: the commit's flush,
+// which must come before the file is named, then finds only the last pieces left,
+// where it would otherwise wait for the whole file after the encoding is done. The
+// writer never waits for a flush, so the buffers it returns keep the encoder in
+// memory it has touched already; a flush that takes long covers more the next
+// time.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -63,12 +71,18 @@ class AtomicFile final : public Output {
   static constexpr size_t kChunk = size_t{1} << 20;
   /// The largest buffer kept for reuse: one of .debug_info's chunks.
   static constexpr size_t kReusable = 2 * kChunk;
+  /// The fewest new bytes worth an early flush: each costs the file system a commit
+  /// of its own.
+  static constexpr uint64_t kFlushAtLeast = 2 * kChunk;
 
   bool queue(Piece piece);
-  void write_pieces();  // the thread's loop
+  void write_pieces();  // the writer's loop
+  void flush_pieces();  // the flusher's loop
   /// Writes `piece`, a chunk at a time; what failed, if anything.
   std::optional<QUOR::detail::io::WriteFailure> write_piece(const Piece& piece);
-  /// Waits until every piece queued is written, then stops the thread.
+  /// Keeps the first failure of a thread, with `mutex_` held; the rest is dropped.
+  void thread_failed(std::optional<QUOR::detail::io::WriteFailure> failure);
+  /// Waits until every piece queued is written, then stops the threads.
   void finish_writing();
   bool report(const std::optional<QUOR::detail::io::WriteFailure>& failure);
   /// Logs a failure of the thread, once; false when there was one.
@@ -77,14 +91,17 @@ class AtomicFile final : public Output {
   QUOR::detail::io::Replacement file_;
   bool failed_ = false;
 
-  std::mutex mutex_;  // guards what follows
-  std::condition_variable changed_;
+  std::mutex mutex_;                      // guards what follows
+  std::condition_variable changed_;       // the queue, the buffers written, a stop, a failure
+  std::condition_variable more_written_;  // what the flusher waits for
   std::deque<Piece> queue_;
-  std::vector<OwnedBytes> written_;  // buffers the thread is done with
+  std::vector<OwnedBytes> written_;  // buffers the writer is done with
+  uint64_t bytes_written_ = 0;       // by the writer, so far
   bool stopping_ = false;
   bool thread_failed_ = false;
   std::optional<QUOR::detail::io::WriteFailure> thread_failure_;  // why, when known
-  std::thread thread_;  // not started when the system refused a thread: writes wait
+  std::thread writer_;   // not started when the system refused a thread: writes wait
+  std::thread flusher_;  // where early flushes do something and a thread was had
 };
 
 }  // namespace QUOR::dwarf::detail

@@ -109,6 +109,17 @@ class Replacement {
 
   /// Writes `size` bytes at `offset` of the new file.
   std::optional<WriteFailure> write_at(uint64_t offset, const uint8_t* data, size_t size);
+  /// Flushes to disk what was written so far (Linux: the data and what reading it
+  /// back needs; a no-op elsewhere), so that the flush in commit() has only what
+  /// came after; it names nothing. It may run while another thread calls
+  /// write_at().
+  std::optional<WriteFailure> flush_written();
+  /// Whether flush_written() does anything on this system.
+#if defined(__linux__)
+  static constexpr bool kFlushesWritten = true;
+#else
+  static constexpr bool kFlushesWritten = false;
+#endif
   /// Flushes the new file to disk and puts it in the target's place.
   std::optional<WriteFailure> commit();
 

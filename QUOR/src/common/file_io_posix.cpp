@@ -346,6 +346,17 @@ std::optional<WriteFailure> Replacement::write_at(uint64_t offset, const uint8_t
   return std::nullopt;
 }
 
+std::optional<WriteFailure> Replacement::flush_written() {
+#ifdef __linux__
+  // A disk with a cache of its own (a virtual machine's, above all) keeps what
+  // sync_file_range() sent it until a flush, which then takes about as long as
+  // the bytes took to write: made here, while the rest is encoded, it is not paid
+  // again at the commit.
+  if (::fdatasync(static_cast<int>(handle_)) != 0) return failed("flush", errno);
+#endif
+  return std::nullopt;
+}
+
 std::optional<WriteFailure> Replacement::commit() {
   const int fd = static_cast<int>(handle_);
   const int folder = static_cast<int>(folder_);

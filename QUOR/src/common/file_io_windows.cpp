@@ -223,6 +223,10 @@ std::optional<WriteFailure> Replacement::write_at(uint64_t offset, const uint8_t
   return std::nullopt;
 }
 
+// FlushFileBuffers is the commit's flush; taken early it would flush the metadata
+// and the volume's cache each time.
+std::optional<WriteFailure> Replacement::flush_written() { return std::nullopt; }
+
 std::optional<WriteFailure> Replacement::commit() {
   if (!::FlushFileBuffers(as_handle(handle_))) return failed("flush", ::GetLastError());
   const HANDLE file = as_handle(handle_);
