@@ -10,14 +10,14 @@
 namespace QUOR::detail {
 
 /// Makes room for one more element, as emplace_back would.
-template <class T>
-[[gnu::noinline, gnu::cold]] void grow_for_one(std::vector<T>& v) {
+template <class T, class Allocator>
+[[gnu::noinline, gnu::cold]] void grow_for_one(std::vector<T, Allocator>& v) {
   v.reserve(v.capacity() < 4 ? 4 : 2 * v.capacity());
 }
 
 /// v.emplace_back(args...), its growth out of line.
-template <class T, class... Args>
-[[gnu::always_inline]] inline T& append(std::vector<T>& v, Args&&... args) {
+template <class T, class Allocator, class... Args>
+[[gnu::always_inline]] inline T& append(std::vector<T, Allocator>& v, Args&&... args) {
   if (v.size() == v.capacity()) grow_for_one(v);
   if (v.size() >= v.capacity()) __builtin_unreachable();  // so emplace_back does not grow
   return v.emplace_back(std::forward<Args>(args)...);
