@@ -1,6 +1,7 @@
 #include "DWARF/atomic_file.hpp"
 
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -161,12 +162,15 @@ bool AtomicFile::write_owned(uint64_t offset, OwnedBytes bytes) {
   return queue(Piece{offset, std::move(bytes)});
 }
 
-OwnedBytes AtomicFile::reuse() {
+OwnedBytes AtomicFile::reuse(size_t at_least) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (written_.empty()) return {};
-  OwnedBytes bytes = std::move(written_.back());
-  written_.pop_back();
-  return bytes;
+  for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
+    if (it->capacity < at_least) continue;
+    OwnedBytes bytes = std::move(*it);
+    written_.erase(std::next(it).base());
+    return bytes;
+  }
+  return {};
 }
 
 bool AtomicFile::commit() {

@@ -51,8 +51,8 @@ class AtomicFile final : public Output {
   bool write_at(uint64_t offset, const uint8_t* data, size_t size) override;
   /// Queues the buffer itself.
   bool write_owned(uint64_t offset, OwnedBytes bytes) override;
-  /// A buffer the thread has written, if one is free.
-  OwnedBytes reuse() override;
+  /// A buffer the writer has written, if one large enough is free.
+  OwnedBytes reuse(size_t at_least) override;
 
   /// Puts the new file in the target's place once every piece is written; false
   /// (logged) on failure, the target then untouched.

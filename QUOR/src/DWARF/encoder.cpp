@@ -26,7 +26,7 @@ class Encoder {
   Encoder(Model& model, Output& out, uint64_t info_start)
       : model_(model),
         info_(out, info_start, model.big_endian, model.address_size()),
-        addresses_(model.big_endian, model.address_size()),
+        addresses_(model.big_endian, model.address_size(), out),
         entries_(info_, addresses_) {}
 
   /// False (logged) when the output failed or the DWARF does not fit 32-bit DWARF.

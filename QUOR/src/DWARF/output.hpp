@@ -25,9 +25,14 @@ class Output {
     spare_ = std::move(bytes);
     return written;
   }
-  /// A buffer the output has written and needs no more, for the caller to fill
-  /// again; an empty one (no data) when none is free yet.
-  virtual OwnedBytes reuse() { return std::move(spare_); }
+  /// A buffer the output has written and needs no more, of room for at least
+  /// `at_least` bytes, for the caller to fill again; an empty one (no data) when
+  /// none is free yet. Its memory is faulted in already, where new memory would
+  /// first have to be.
+  virtual OwnedBytes reuse(size_t at_least) {
+    if (spare_.capacity < at_least) return {};
+    return std::move(spare_);
+  }
 
  private:
   OwnedBytes spare_;  // the last buffer written, where writes are made in place
