@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "ELF/stages.hpp"
-#include "common/bulk_memory.hpp"
 #include "ELF/tables.hpp"
 
 namespace QUOR::ELF::detail {
@@ -100,10 +99,8 @@ class Decoder {
         total += t.count;
       }
     }
+    // Once, at its final size: its allocator puts a large list on huge pages.
     out_.reserve(total + std::min(relr, relr_budget_));
-    // A large table's list is fresh memory, page after page, filled once: huge pages
-    // cost a fault per 2 MiB of it rather than per 4 KiB.
-    QUOR::detail::memory::prefer_huge_pages(out_.data(), out_.capacity() * sizeof(Relocation));
     for (const Table& t : tables_) {
       if (t.kind == ENCODING::RELR) {
         decode_relr(t);

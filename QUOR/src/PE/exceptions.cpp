@@ -15,7 +15,7 @@
 #include "QUOR/PE/RuntimeFunctionX64.hpp"
 #include "QUOR/PE/unwind_aarch64/PackedFunction.hpp"
 #include "QUOR/PE/unwind_aarch64/UnpackedFunction.hpp"
-#include "common/bulk_memory.hpp"
+#include "QUOR/list_memory.hpp"
 #include "common/log.hpp"
 
 namespace QUOR::PE {
@@ -134,9 +134,9 @@ Binary::exceptions_t parse_exceptions(const Source& input, const Reader& file, c
   }
 
   // Sized once, so that the entries never move; each slot is filled once, in order.
-  blocks.entries.reset(new ExceptionSlot[count]);
-  // Fresh memory filled once: huge pages cost a fault per 2 MiB of it, not per 4 KiB.
-  QUOR::detail::memory::prefer_huge_pages(blocks.entries.get(), count * sizeof(ExceptionSlot));
+  // A list's memory (QUOR/list_memory.hpp): a large one on huge pages.
+  blocks.entries.reset(static_cast<ExceptionSlot*>(
+      QUOR::detail::memory::allocate_list(count * sizeof(ExceptionSlot))));
   blocks.nb_entries = 0;
   Records records(input, file, binary, blocks);
   auto fill = [&](auto&& entry) {

@@ -1,7 +1,10 @@
 #include "common/bulk_memory.hpp"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "QUOR/list_memory.hpp"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -51,6 +54,52 @@ void prefer_huge_pages(void* data, size_t size) {
   (void)data;
   (void)size;
 #endif
+}
+
+namespace {
+// Each list's block holds the block's own address just before the list, so that
+// freeing needs nothing else.
+constexpr size_t kOwnAddress = 16;  // and the list stays 16-aligned
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// glibc maps each block over 32 MiB (its largest mmap threshold on 64-bit hosts) on
+// its own and unmaps it when freed: such a list is fresh pages every time. It starts
+// on a 2 MiB boundary, so that all of it but its tail is huge pages, where a list
+// that merely lies across them loses the one at its start; its block is a huge page
+// larger, the room before the boundary address space only, never touched. A smaller
+// list follows its address in its block (glibc may give it freed memory again), and
+// the whole huge pages inside it are asked for.
+constexpr size_t kAlwaysMapped = size_t{32} << 20;
+bool on_own_boundary(size_t bytes) { return bytes > kAlwaysMapped; }
+#else
+bool on_own_boundary(size_t) { return false; }
+constexpr size_t kHugePage = 0;
+#endif
+}  // namespace
+
+// Through operator new, as the lists always were: a program that counts what it
+// allocates there counts them.
+void* allocate_list(size_t bytes) {
+  const bool aligned = on_own_boundary(bytes);
+  const size_t room = kOwnAddress + (aligned ? kHugePage : 0);
+  if (bytes > SIZE_MAX - room) throw std::bad_alloc();
+  void* block = ::operator new(bytes + room);
+  uintptr_t first = reinterpret_cast<uintptr_t>(block) + kOwnAddress;
+  if (aligned) first = (first + kHugePage - 1) & ~(kHugePage - 1);
+  auto* data = reinterpret_cast<uint8_t*>(first);
+  std::memcpy(data - sizeof block, &block, sizeof block);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (aligned) ::madvise(data, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+#endif
+  if (!aligned) prefer_huge_pages(data, bytes);
+  return data;
+}
+
+void free_list(void* data) noexcept {
+  if (data == nullptr) return;
+  void* block;
+  std::memcpy(&block, static_cast<uint8_t*>(data) - sizeof block, sizeof block);
+  ::operator delete(block);
 }
 
 }  // namespace QUOR::detail::memory

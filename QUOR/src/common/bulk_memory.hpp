@@ -1,6 +1,7 @@
 #pragma once
 // Memory for the buffers that QUOR fills in bulk: the DWARF encoder's sections,
-// megabytes each, made fresh for every write.
+// megabytes each, made fresh for every write. (The parsers' lists, whose allocator
+// is public, QUOR/list_memory.hpp, take theirs from the same source file.)
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -11,6 +11,7 @@
 #include "QUOR/ELF/Section.hpp"
 #include "QUOR/ELF/Segment.hpp"
 #include "QUOR/iterators.hpp"
+#include "QUOR/list_memory.hpp"
 
 namespace QUOR::ELF {
 
@@ -20,7 +21,7 @@ class Parser;
 /// block that does not change after the parse: a reference lives as long as the binary.
 class Binary : public QUOR::Binary {
  public:
-  using relocations_t = std::vector<Relocation>;
+  using relocations_t = std::vector<Relocation, list_allocator<Relocation>>;
   using it_relocations = ref_iterator<relocations_t&>;
   using segments_t = std::vector<Segment>;
   using it_segments = ref_iterator<segments_t&>;

@@ -6,7 +6,9 @@
 
 namespace QUOR::ELF {
 
-/// One relocation, kept by value in its binary's list (32 bytes on 64-bit hosts).
+#pragma pack(push, 2)  // as its base (QUOR/Relocation.hpp): no padding
+
+/// One relocation, kept by value in its binary's list (26 bytes).
 class Relocation : public QUOR::Relocation {
  public:
   /// Which kind of table the entry came from.
@@ -17,9 +19,9 @@ class Relocation : public QUOR::Relocation {
   Relocation(uint64_t address, uint32_t type, size_t size, ENCODING encoding, uint32_t symbol,
              int64_t addend)
       : QUOR::Relocation(address, size),
+        encoding_(encoding),
         type_(type),
         symbol_(symbol),
-        encoding_(encoding),
         addend_(addend) {}
 
   /// The r_type of the entry (R_X86_64_64, R_AARCH64_CALL26, ...); for an address
@@ -33,11 +35,16 @@ class Relocation : public QUOR::Relocation {
   bool is_rela() const { return encoding_ == ENCODING::RELA; }
 
  private:
-  // In this order the fields fill the base's last word, then one more.
+  // The byte first, beside the base's size, so that no field needs padding.
+  ENCODING encoding_ = ENCODING::REL;
   uint32_t type_;
   uint32_t symbol_ = 0;
-  ENCODING encoding_ = ENCODING::REL;
   int64_t addend_ = 0;
 };
+
+#pragma pack(pop)
+
+static_assert(alignof(Relocation) == 2 && sizeof(Relocation) <= 28,
+              "packed, with the low bit of its address free for a borrower's tag");
 
 }  // namespace QUOR::ELF

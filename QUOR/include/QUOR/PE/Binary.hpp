@@ -16,6 +16,7 @@
 #include "QUOR/PE/unwind_aarch64/PackedFunction.hpp"
 #include "QUOR/PE/unwind_aarch64/UnpackedFunction.hpp"
 #include "QUOR/iterators.hpp"
+#include "QUOR/list_memory.hpp"
 #include "QUOR/stable_list.hpp"
 
 namespace QUOR::PE {
@@ -37,7 +38,7 @@ class Binary : public QUOR::Binary {
   /// once however many entries share it; and the buffers the records' spans point
   /// into.
   struct exception_blocks_t {
-    std::unique_ptr<ExceptionSlot[]> entries;
+    std::unique_ptr<ExceptionSlot[], list_free> entries;
     size_t nb_entries = 0;
     stable_list<RuntimeFunctionX64::unwind_info_t> x64_unwind;
     stable_list<unwind_aarch64::UnpackedFunction::xdata_t> arm64_xdata;
