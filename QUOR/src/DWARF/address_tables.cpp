@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "DWARF/constants.hpp"
-#include "common/log.hpp"
 #include "common/bulk_memory.hpp"
+#include "common/log.hpp"
 
 namespace QUOR::dwarf::detail {
 
@@ -54,7 +54,9 @@ uint64_t AddressTables::range_list(const std::vector<Range>& ranges) {
     rnglists_.u32(0);  // no offset table: lists are reached by section offset
   }
   const uint64_t offset = rnglists_.size();
-  Cursor out = rnglists_.cursor(ranges.size() * (1 + 2 * size_t{asize_}) + 1 + 8);
+  const size_t room = ranges.size() * (1 + 2 * size_t{asize_}) + 1 + 8;
+  make_room(rnglists_, room);
+  Cursor out = rnglists_.cursor(room);
   for (const Range& r : ranges) {
     if (!fits(r)) continue;
     out.u8(dw::RLE_start_end);
@@ -74,7 +76,9 @@ void AddressTables::add_aranges(uint64_t unit_offset, const std::vector<Range>& 
   aranges_.u8(asize_);
   aranges_.u8(0);
   while ((aranges_.size() - start) % (2u * asize_)) aranges_.u8(0);
-  Cursor out = aranges_.cursor((code.size() + 1) * 2 * size_t{asize_} + 8);
+  const size_t room = (code.size() + 1) * 2 * size_t{asize_} + 8;
+  make_room(aranges_, room);
+  Cursor out = aranges_.cursor(room);
   for (const Range& r : code) {
     out.fixed(r.start, asize_);
     out.fixed(r.end - r.start, asize_);
@@ -83,6 +87,11 @@ void AddressTables::add_aranges(uint64_t unit_offset, const std::vector<Range>& 
   out.fixed(0, asize_);
   aranges_.end_at(out);
   aranges_.patch(start, aranges_.size() - start - 4, 4);
+}
+
+void AddressTables::make_room(ByteWriter& table, size_t room) {
+  const size_t needed = static_cast<size_t>(table.size()) + room;
+  if (table.capacity() < needed) table.adopt(out_.reuse(needed));
 }
 
 void AddressTables::finish() {

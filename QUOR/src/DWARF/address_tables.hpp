@@ -9,13 +9,17 @@
 
 #include "DWARF/byte_writer.hpp"
 #include "DWARF/model.hpp"
+#include "DWARF/output.hpp"
 
 namespace QUOR::dwarf::detail {
 
 class AddressTables {
  public:
-  AddressTables(bool big_endian, uint8_t address_size)
-      : asize_(address_size), rnglists_(big_endian), aranges_(big_endian) {}
+  /// The tables grow into buffers `out` is done with where one is large enough:
+  /// the unit's list of ranges and its .debug_aranges set, a few bytes each of its
+  /// functions, come at the end of the unit, when .debug_info's buffers are free.
+  AddressTables(bool big_endian, uint8_t address_size, Output& out)
+      : asize_(address_size), out_(out), rnglists_(big_endian), aranges_(big_endian) {}
 
   uint8_t address_size() const { return asize_; }
 
@@ -54,11 +58,14 @@ class AddressTables {
 
  private:
   bool is_code(const Range& r) const { return r.start < r.end && fits(r); }
+  /// Room for `room` more bytes in `table`, in a buffer of out_'s if it has one.
+  void make_room(ByteWriter& table, size_t room);
   void add_code(const Range& r) {
     if (is_code(r)) code_.push_back(r);
   }
 
   uint8_t asize_;
+  Output& out_;
   std::vector<Range> code_;
   ByteWriter rnglists_, aranges_;
 };

@@ -1,6 +1,8 @@
 #include "DWARF/atomic_file.hpp"
 
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -54,7 +56,11 @@ void AtomicFile::thread_failed(std::optional<QUOR::detail::io::WriteFailure> fai
 void AtomicFile::write_pieces() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+    changed_.wait(lock, [this] { return !queue_.empty() || stopping_ || to_prepare_ != 0; });
+    if (queue_.empty() && !stopping_) {
+      make_buffer_ready(lock);
+      continue;
+    }
     if (queue_.empty()) return;  // stopping, and all written
     Piece piece = std::move(queue_.front());
     queue_.pop_front();
@@ -80,6 +86,25 @@ void AtomicFile::write_pieces() {
     }
     changed_.notify_all();
     more_written_.notify_one();
+  }
+}
+
+void AtomicFile::make_buffer_ready(std::unique_lock<std::mutex>& lock) {
+  size_t size = std::exchange(to_prepare_, 0);
+  lock.unlock();
+  OwnedBytes bytes;
+  try {
+    bytes = OwnedBytes{QUOR::detail::memory::allocate_bulk(size), 0, size};
+    QUOR::detail::memory::fault_in(bytes.data.get(), size);
+  } catch (const std::bad_alloc&) {
+    // None to be had: the encoder makes its own when it needs one.
+  }
+  lock.lock();
+  if (!bytes.data || written_.size() >= kQueued) return;
+  try {
+    written_.push_back(std::move(bytes));
+  } catch (...) {
+    // No room to keep it: it is freed.
   }
 }
 
@@ -161,12 +186,24 @@ bool AtomicFile::write_owned(uint64_t offset, OwnedBytes bytes) {
   return queue(Piece{offset, std::move(bytes)});
 }
 
-OwnedBytes AtomicFile::reuse() {
+void AtomicFile::prepare(size_t size) {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    to_prepare_ = size;
+  }
+  changed_.notify_all();
+}
+
+OwnedBytes AtomicFile::reuse(size_t at_least) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (written_.empty()) return {};
-  OwnedBytes bytes = std::move(written_.back());
-  written_.pop_back();
-  return bytes;
+  for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
+    if (it->capacity < at_least) continue;
+    OwnedBytes bytes = std::move(*it);
+    written_.erase(std::next(it).base());
+    return bytes;
+  }
+  return {};
 }
 
 bool AtomicFile::commit() {

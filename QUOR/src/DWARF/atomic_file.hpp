@@ -8,8 +8,10 @@
 // only when a few pieces are already queued, and takes back buffers the thread has
 // written to fill again. A piece owns its bytes, so nothing the encoder frees is
 // ever read. Pieces reach the file in the order given, so a patch of bytes written
-// earlier lands after them. The threads only write and flush; their failures are
-// logged by the encoder's thread, at its next call.
+// earlier lands after them. Asked to (prepare()), the writer also makes a buffer
+// ready while it has nothing to write, its memory faulted in, so that the encoder
+// does not wait for fresh pages when it takes one. The threads only write and
+// flush; their failures are logged by the encoder's thread, at its next call.
 //
 // A second thread flushes what the first has written to disk, once at least
 // kFlushAtLeast bytes are new, while the encoding goes on: the commit's flush,
@@ -51,8 +53,10 @@ class AtomicFile final : public Output {
   bool write_at(uint64_t offset, const uint8_t* data, size_t size) override;
   /// Queues the buffer itself.
   bool write_owned(uint64_t offset, OwnedBytes bytes) override;
-  /// A buffer the thread has written, if one is free.
-  OwnedBytes reuse() override;
+  /// Has the writer make a buffer ready while it has nothing to write.
+  void prepare(size_t size) override;
+  /// A buffer the writer has written or made ready, if one large enough is free.
+  OwnedBytes reuse(size_t at_least) override;
 
   /// Puts the new file in the target's place once every piece is written; false
   /// (logged) on failure, the target then untouched.
@@ -77,6 +81,8 @@ class AtomicFile final : public Output {
 
   bool queue(Piece piece);
   void write_pieces();  // the writer's loop
+  /// The writer's part of prepare(), with `lock` (of `mutex_`) held.
+  void make_buffer_ready(std::unique_lock<std::mutex>& lock);
   void flush_pieces();  // the flusher's loop
   /// Writes `piece`, a chunk at a time; what failed, if anything.
   std::optional<QUOR::detail::io::WriteFailure> write_piece(const Piece& piece);
@@ -96,6 +102,7 @@ class AtomicFile final : public Output {
   std::condition_variable more_written_;  // what the flusher waits for
   std::deque<Piece> queue_;
   std::vector<OwnedBytes> written_;  // buffers the writer is done with
+  size_t to_prepare_ = 0;            // the size of a buffer to make ready, or 0
   uint64_t bytes_written_ = 0;       // by the writer, so far
   bool stopping_ = false;
   bool thread_failed_ = false;

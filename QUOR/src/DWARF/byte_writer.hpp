@@ -97,10 +97,11 @@ class ByteWriter {
     capacity_ = 0;
     return bytes;
   }
-  /// Takes the buffer of `bytes` as room to append to, its bytes dropped, where it
-  /// is larger than the room this writer has (and holds nothing yet).
+  /// Takes the buffer of `bytes` as room to append to, where it is larger than the
+  /// room this writer has: its own bytes are dropped, this writer's moved into it.
   void adopt(OwnedBytes bytes) {
-    if (size_ == 0 && bytes.data && bytes.capacity > capacity_) {
+    if (bytes.data && bytes.capacity > capacity_) {
+      if (size_ != 0) std::memcpy(bytes.data.get(), data_.get(), size_);
       data_ = std::move(bytes.data);
       capacity_ = bytes.capacity;
     }

@@ -26,14 +26,18 @@ class Encoder {
   Encoder(Model& model, Output& out, uint64_t info_start)
       : model_(model),
         info_(out, info_start, model.big_endian, model.address_size()),
-        addresses_(model.big_endian, model.address_size()),
+        addresses_(model.big_endian, model.address_size(), out),
         entries_(info_, addresses_) {}
 
   /// False (logged) when the output failed or the DWARF does not fit 32-bit DWARF.
   bool run() {
-    uint64_t name_bytes = 0;
-    for (const UnitNode& unit : model_.units) name_bytes += unit.name_bytes;
+    uint64_t name_bytes = 0, entries = 0;
+    for (const UnitNode& unit : model_.units) {
+      name_bytes += unit.name_bytes;
+      entries += unit.entries.size();
+    }
     info_.reserve_strings(name_bytes);
+    info_.expect_entries(entries);
     size_t index = 0;
     for (UnitNode& unit : model_.units) {
       write_unit(unit, index++);

@@ -125,7 +125,7 @@ bool InfoWriter::flush(bool more) {
   info_.clear();
   if (more) {
     // Room for the next chunk: a buffer the output has written, or a new one.
-    info_.adopt(out_.reuse());
+    info_.adopt(out_.reuse(kChunk + kDieRoom));
     info_.reserve(kChunk + kDieRoom);
   }
   return !failed_;

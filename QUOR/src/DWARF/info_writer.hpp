@@ -199,6 +199,12 @@ class InfoWriter {
     str_.reserve(static_cast<size_t>(bytes < kMaxStringRoom ? bytes : kMaxStringRoom));
   }
 
+  /// Told how many entries the units hold: with enough of them to fill a chunk,
+  /// has the output make a buffer for the next chunk ready while the first fills.
+  void expect_entries(uint64_t entries) {
+    if (entries >= kChunk / kFewBytesAnEntry) out_.prepare(kChunk + kDieRoom);
+  }
+
   /// The sections kept whole, which the encoder hands to the output at the end.
   ByteWriter& abbreviations() { return abbreviations_.table(); }
   ByteWriter& strings() { return str_; }
@@ -211,6 +217,9 @@ class InfoWriter {
   // each of this many slots shares most of them at a fixed cost in memory.
   static constexpr size_t kStringSlots = 4096;
   static constexpr uint64_t kMaxStringRoom = uint64_t{256} << 20;
+  // What an entry of a unit (a function with its name and code, a type) takes of
+  // .debug_info at the least, as good as always.
+  static constexpr uint64_t kFewBytesAnEntry = 16;
 
   struct Fixup {
     uint64_t at;  // where the 4-byte reference sits in .debug_info

@@ -25,9 +25,18 @@ class Output {
     spare_ = std::move(bytes);
     return written;
   }
-  /// A buffer the output has written and needs no more, for the caller to fill
-  /// again; an empty one (no data) when none is free yet.
-  virtual OwnedBytes reuse() { return std::move(spare_); }
+  /// A buffer the output has written and needs no more, of room for at least
+  /// `at_least` bytes, for the caller to fill again; an empty one (no data) when
+  /// none is free yet. Its memory is faulted in already, where new memory would
+  /// first have to be.
+  /// The caller is to hand over buffers of `size` bytes and take them back through
+  /// reuse(): the output may make one ready, its memory faulted in, off the
+  /// caller's thread.
+  virtual void prepare(size_t size) { (void)size; }
+  virtual OwnedBytes reuse(size_t at_least) {
+    if (spare_.capacity < at_least) return {};
+    return std::move(spare_);
+  }
 
  private:
   OwnedBytes spare_;  // the last buffer written, where writes are made in place

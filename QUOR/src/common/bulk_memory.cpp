@@ -102,4 +102,13 @@ void free_list(void* data) noexcept {
   ::operator delete(block);
 }
 
+void fault_in(void* data, size_t size) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  if (data != nullptr && size != 0) ::madvise(data, size, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 }  // namespace QUOR::detail::memory

@@ -25,4 +25,11 @@ BulkBuffer allocate_bulk(size_t& size);
 /// whole huge pages fit inside it; nothing for less than 4 MiB.
 void prefer_huge_pages(void* data, size_t size);
 
+/// Has the system give the pages of `data` now, on the calling thread, without
+/// changing what they hold (Linux's MADV_POPULATE_WRITE; nothing where there is
+/// no such request). A fresh page can take a millisecond to fault in (a virtual
+/// machine's host backs it then): a thread with nothing else to do takes that on
+/// for the one that fills the buffer.
+void fault_in(void* data, size_t size);
+
 }  // namespace QUOR::detail::memory
