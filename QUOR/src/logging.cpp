@@ -151,5 +151,10 @@ void emit(logging::LEVEL level, const std::string& message) {
   for (auto& logger : loggers) logger->log(to_spdlog(level), text);
 }
 
+void vlog(logging::LEVEL level, fmt::string_view format, fmt::format_args args) {
+  if (!log_enabled(level)) return;
+  emit(level, fmt::vformat(format, args));
+}
+
 }  // namespace detail
 }  // namespace QUOR

@@ -1,6 +1,7 @@
 #pragma once
-// A view of records that their owner keeps contiguously (the library builds as C++17,
-// which has no std::span): what a parsed object hands out without a copy.
+// A view of records that their owner keeps contiguously: what a parsed object hands out
+// without a copy (QUOR's public headers ask no more than C++17 of a user, which has no
+// std::span).
 #include <cstddef>
 
 namespace QUOR {

@@ -8,6 +8,8 @@
 
 #include "ELF/stages.hpp"
 #include "ELF/tables.hpp"
+#include "common/append.hpp"
+#include "common/bulk_memory.hpp"
 
 namespace QUOR::ELF::detail {
 namespace {
@@ -143,7 +145,8 @@ class Decoder {
                           if (rela) addend = static_cast<int32_t>(load<uint32_t>(p + 8, swap));
                         }
                         const auto [type, symbol] = split_info(info);
-                        out_.emplace_back(offset, type, size_of(type), t.kind, symbol, addend);
+                        QUOR::detail::append(out_, offset, type, size_of(type), t.kind, symbol,
+                                             addend);
                       }
                     });
   }
@@ -211,7 +214,7 @@ class Decoder {
       return false;
     }
     --relr_budget_;
-    out_.emplace_back(address, type, file_.word_size() * size_t{8}, ENCODING::RELR, 0, 0);
+    QUOR::detail::append(out_, address, type, file_.word_size() * size_t{8}, ENCODING::RELR, 0, 0);
     return true;
   }
 

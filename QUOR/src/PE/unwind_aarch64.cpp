@@ -1,6 +1,7 @@
 // ARM64 .xdata records: a header word (and a second one in the extended form), the
 // epilog scopes, the unwind codes, then the exception handler's RVA when X is set.
 #include "PE/parsers.hpp"
+#include "common/append_bytes.hpp"
 #include "common/log.hpp"
 
 namespace QUOR::PE::detail {
@@ -66,13 +67,7 @@ bool decode_xdata(const Reader& file, uint64_t offset, DecodeBudget& budget,
   }
   at += scopes_size;
   x.unwind_code_offset = at;
-  if (in_memory) {
-    const uint8_t* bytes = in_memory->data() + scopes_size;
-    codes.insert(codes.end(), bytes, bytes + codes_size);
-  } else {
-    codes.resize(codes.size() + codes_size);
-    file.read_bytes(at, codes.data() + codes.size() - codes_size, codes_size);
-  }
+  QUOR::detail::append_bytes(parts, at, codes_size, codes);
   at += codes_size;
   if (X) {
     x.exception_handler_offset = at;

@@ -1,6 +1,7 @@
 // x86-64 UNWIND_INFO records. The codes stay raw: their meaning depends on the
 // record's version (version 2 adds epilog codes), and none of it sizes anything.
 #include "PE/parsers.hpp"
+#include "common/append_bytes.hpp"
 #include "common/log.hpp"
 
 namespace QUOR::PE::detail {
@@ -34,8 +35,7 @@ bool decode_unwind_info(const Reader& file, uint64_t offset, DecodeBudget& budge
   } else if ((info.flags & (RuntimeFunctionX64::EHANDLER | RuntimeFunctionX64::UHANDLER)) != 0) {
     info.handler = file.read<uint32_t>(tail);
   }
-  codes.resize(codes.size() + codes_size);
-  file.read_bytes(codes_at, codes.data() + codes.size() - codes_size, codes_size);
+  QUOR::detail::append_bytes(file, codes_at, codes_size, codes);
   return true;
 }
 

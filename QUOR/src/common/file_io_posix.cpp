@@ -188,7 +188,8 @@ std::optional<Resolved> resolve(const std::string& path, WriteFailure& failure) 
       return std::nullopt;
     }
     const std::string content(link, static_cast<size_t>(length));
-    if (content[0] == '/') target.path = "/";
+    // Not `= "/"`: inlined as C++20, that assignment gets a false -Wrestrict from GCC 12.
+    if (content[0] == '/') target.path.assign(1, '/');
     push_names(content, names);
   }
   if (!S_ISREG(target.status.st_mode)) {

@@ -14,11 +14,16 @@ namespace QUOR::detail {
 
 void emit(logging::LEVEL level, const std::string& message);
 bool log_enabled(logging::LEVEL level);
+/// Formats and emits the record when `level` is enabled.
+void vlog(logging::LEVEL level, fmt::string_view format, fmt::format_args args);
 
+// The arguments go type-erased, in a store of the caller's, so that the call passes
+// five words in registers however many there are: a call that passed some on the
+// stack gave its caller a frame pointer, and a parser's hot loop one register fewer
+// (the ELF relocation walk, whose error path logs four arguments, 8% slower).
 template <class... Args>
 void log(logging::LEVEL level, fmt::format_string<Args...> format, Args&&... args) {
-  if (!log_enabled(level)) return;
-  emit(level, fmt::format(format, std::forward<Args>(args)...));
+  vlog(level, format, fmt::make_format_args(args...));
 }
 
 template <class... Args>

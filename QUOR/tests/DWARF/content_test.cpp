@@ -1,6 +1,8 @@
 // One unit with an object of every kind, written for each supported target and
 // read back with llvm-dwarfdump: the file verifies, and every name, address,
 // range, offset, encoding, size and type reference arrived as given.
+#include <fmt/core.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
@@ -277,7 +279,7 @@ TEST_P(EveryKind, VerifiesAndReadsBackAsBuilt) {
   const Die* by_ranges = find(dies, "DW_TAG_subprogram", "by_ranges");
   std::string ranges = value(by_ranges, "DW_AT_ranges");
   std::string given =
-      "[" + addr(0x1300) + ", " + addr(0x1310) + ") [" + addr(0x1200) + ", " + addr(0x1240) + ")";
+      fmt::format("[{}, {}) [{}, {})", addr(0x1300), addr(0x1310), addr(0x1200), addr(0x1240));
   EXPECT_NE(ranges.find(given), std::string::npos) << ranges;
   EXPECT_EQ(type_of(by_ranges), "\"int **\"");
 
@@ -443,7 +445,7 @@ TEST(Names, LongOnesArriveWhole) {
   std::vector<std::string> names;
   for (size_t size : {15, 16, 17, 100, 70000}) names.push_back(std::string(size, 'n'));
   for (int i = 0; i < 200; ++i) {
-    names.push_back("f" + std::to_string(i) + std::string(1000, static_cast<char>('a' + i % 26)));
+    names.push_back(fmt::format("f{}{}", i, std::string(1000, static_cast<char>('a' + i % 26))));
   }
   {
     auto binary = x86_64_binary();

@@ -1,6 +1,7 @@
 // Scopes nest: a block's variables and blocks are written inside it, however deep,
 // a block a 32-bit target cannot hold is left out with all it holds, and parameters
 // take frame-base offsets, the last one given winning, however many a function has.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ bool write_nested(int depth, const std::string& path) {
   function->set_low_high(0x1000, end);
   auto block = function->add_lexical_block(0x1001, end - 1);
   for (int i = 1; i < depth; ++i) {
-    block->create_stack_variable("v" + std::to_string(i))->set_stack_offset(-8).set_type(*int_type);
+    block->create_stack_variable(fmt::format("v{}", i))->set_stack_offset(-8).set_type(*int_type);
     block = block->add_lexical_block(0x1001 + i, end - 1 - i);
   }
   return editor->write(path);
@@ -99,7 +100,7 @@ TEST(Scopes, EveryParameterKeepsTheLastOffsetGiven) {
     auto first = function->add_parameter("p0", *int_type);
     first->set_stack_offset(100);
     for (int i = 1; i < kParameters; ++i) {
-      auto parameter = function->add_parameter("p" + std::to_string(i), *int_type);
+      auto parameter = function->add_parameter(fmt::format("p{}", i), *int_type);
       parameter->set_stack_offset(static_cast<uint64_t>(-i));
       parameter->set_stack_offset(static_cast<uint64_t>(-4 * i));
     }

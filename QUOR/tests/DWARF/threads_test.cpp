@@ -2,6 +2,7 @@
 // whole (none lost, none twice), a write in the middle sees whole changes only, and
 // an editor's share keeps the model for a write whatever else is destroyed. Under
 // AddressSanitizer a change made without the model's lock is caught here.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ TEST(Threads, EightThreadsChangingOneUnitAndFunctionLoseNothing) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
-        const std::string name = "t" + std::to_string(t) + "_" + std::to_string(i);
+        const std::string name = fmt::format("t{}_{}", t, i);
         const uint64_t low = 0x10000 + static_cast<uint64_t>(t * kEach + i) * 0x40;
         auto function = unit->create_function("f_" + name);
         function->set_low_high(low, low + 0x30).set_return_type(*int_type->pointer_to());
@@ -85,7 +86,7 @@ TEST(Threads, EightThreadsMakingUnitsOfOneEditorLoseNothing) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
         auto unit = editor->create_compilation_unit();
-        unit->create_function("t" + std::to_string(t) + "_" + std::to_string(i));
+        unit->create_function(fmt::format("t{}_{}", t, i));
       }
     });
   }

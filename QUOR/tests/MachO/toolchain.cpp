@@ -45,7 +45,7 @@ std::string fat_of(const std::string& name, const std::vector<std::string>& slic
   std::string command = quote(tool::lipo) + " -create";
   for (const auto& slice : slices) {
     if (slice.empty()) return {};
-    command += " " + quote(slice);
+    command.append(" ").append(quote(slice));
   }
   return make_once(name, command + " -output {out}");
 }

@@ -1,5 +1,6 @@
 // Images made by the toolchains of the machine, cross-checked against llvm-readobj-14
 // and GNU objdump.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -238,7 +239,7 @@ TEST(RealFiles, Arm64ExceptionEntriesMatchReadobj) {
     if (!u.E()) {
       ASSERT_EQ(u.epilog_scopes().size(), readobj_number(f["EpilogueScopes"]));
       for (size_t s = 0; s < u.epilog_scopes().size(); ++s) {
-        const std::string suffix = s == 0 ? "" : "#" + std::to_string(s);
+        const std::string suffix = s == 0 ? "" : fmt::format("#{}", s);
         EXPECT_EQ(u.epilog_scopes()[s].start_offset, 4 * readobj_number(f["StartOffset" + suffix]));
         EXPECT_EQ(u.epilog_scopes()[s].start_index,
                   readobj_number(f["EpilogueStartIndex" + suffix]));
