@@ -160,27 +160,18 @@ bool write_relocation_file(const std::string& path, uint64_t count) {
 }
 
 constexpr uint64_t kScaleCounts[] = {100000, 1000000, 2000000, 4000000};
-/// The file a fresh process parses first, so that loading code, the loggers and
-/// other first uses are not in the figure; small, so that the list it frees leaves
-/// the next one to fresh pages.
+/// The file a fresh process parses first (bench::warmed_up_cost); small, so that the
+/// list it frees leaves the next one to fresh pages.
 constexpr uint64_t kWarmUpCount = 1000;
 
-/// In a process of its own (bench::median_fresh_cost): ARGS are `parse` or `walk`,
-/// the warm-up file and the measured one. Warms up on the first, then measures one
-/// parse (or walk) of the second, the list's release included, as in the rows below.
+/// In a process of its own (bench::median_fresh_cost).
 bench::Cost measure_fresh(const std::vector<std::string>& args) {
-  if (args.size() != 3) return {-1, -1};
-  const bool parse = args[0] == "parse";
-  auto once = [&](const std::string& path) {
-    if (parse) {
-      auto binary = QUOR::ELF::Parser::parse(path);
-    } else {
-      Walk walk;
-      plain_walk(path, walk);
-    }
-  };
-  once(args[1]);
-  return bench::cost_of([&] { once(args[2]); });
+  return bench::warmed_up_cost(
+      args, [](const std::string& path) { auto binary = QUOR::ELF::Parser::parse(path); },
+      [](const std::string& path) {
+        Walk walk;
+        plain_walk(path, walk);
+      });
 }
 
 /// One row per file of kScaleCounts, each parsed (and walked) once in a fresh process

@@ -322,27 +322,19 @@ QUOR::PE::ParserConfig bridge_config() {
   return config;
 }
 
-/// The table a fresh process parses first, so that loading code, the loggers and
-/// other first uses are not in the figure; small, so that the entries it frees leave
-/// the next table to fresh pages.
+/// The table a fresh process parses first (bench::warmed_up_cost); small, so that the
+/// entries it frees leave the next table to fresh pages.
 constexpr uint32_t kWarmUpCount = 1000;
 
-/// In a process of its own (bench::median_fresh_cost): ARGS are `parse` or `walk`,
-/// the warm-up image and the measured one. Warms up on the first, then measures one
-/// parse (or walk) of the second, the entries' release included, as in the rows below.
+/// In a process of its own (bench::median_fresh_cost).
 bench::Cost measure_fresh(const std::vector<std::string>& args) {
-  if (args.size() != 3) return {-1, -1};
-  const bool parse = args[0] == "parse";
-  auto once = [&](const std::string& path) {
-    if (parse) {
-      auto binary = QUOR::PE::Parser::parse(path, bridge_config());
-    } else {
-      Walk walk;
-      plain_walk(path, false, walk);
-    }
-  };
-  once(args[1]);
-  return bench::cost_of([&] { once(args[2]); });
+  return bench::warmed_up_cost(
+      args,
+      [](const std::string& path) { auto binary = QUOR::PE::Parser::parse(path, bridge_config()); },
+      [](const std::string& path) {
+        Walk walk;
+        plain_walk(path, false, walk);
+      });
 }
 
 /// CPU time (the kernel's included) and peak memory per entry of the bridge's parse

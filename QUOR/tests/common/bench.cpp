@@ -89,6 +89,15 @@ Cost cost_of(const std::function<void()>& call) {
   return {cpu_ms, thread_faults() - faults};
 }
 
+Cost warmed_up_cost(const std::vector<std::string>& args,
+                    const std::function<void(const std::string&)>& parse,
+                    const std::function<void(const std::string&)>& walk) {
+  if (args.size() != 3) return {-1, -1};
+  const auto& once = args[0] == "parse" ? parse : walk;
+  once(args[1]);
+  return cost_of([&] { once(args[2]); });
+}
+
 Cost median_fresh_cost(int rounds, const std::vector<std::string>& args) {
   std::vector<double> times;
   std::vector<long> faults;

@@ -49,6 +49,14 @@ constexpr const char* kFreshProcess = "--fresh-process";
 /// Cost{-1, -1} when no child reported.
 Cost median_fresh_cost(int rounds, const std::vector<std::string>& args);
 
+/// The measurement of such a process when ARGS are `parse` or `walk`, the warm-up file
+/// and the measured one: `parse` (or `walk`) of the first, so that loading code, the
+/// loggers and other first uses are out of the figure, then the cost of one of the
+/// second, the release of what it made included.
+Cost warmed_up_cost(const std::vector<std::string>& args,
+                    const std::function<void(const std::string&)>& parse,
+                    const std::function<void(const std::string&)>& walk);
+
 /// The main() of a child of median_fresh_cost(): reports `measure(ARGS...)` to its
 /// parent; returns the exit status.
 int fresh_process_main(int argc, char** argv,
