@@ -178,26 +178,9 @@ bench::Cost measure_fresh(const std::vector<std::string>& args) {
 /// after a warm-up on `warm_up`: the median over `rounds` processes of CPU time and
 /// page faults, per relocation beside the first (smallest) file's.
 void fresh_rows_of(const std::vector<std::string>& paths, const std::string& warm_up, int rounds) {
-  double base_parse = 0, base_walk = 0;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    const bench::Cost parse = bench::median_fresh_cost(rounds, {"parse", warm_up, paths[i]});
-    const bench::Cost walk = bench::median_fresh_cost(rounds, {"walk", warm_up, paths[i]});
-    if (parse.cpu_ms < 0 || walk.cpu_ms < 0) {
-      std::printf("  %s: no child process reported\n", paths[i].c_str());
-      return;
-    }
-    const double n = static_cast<double>(kScaleCounts[i]);
-    const double parse_ns = parse.cpu_ms * 1e6 / n, walk_ns = walk.cpu_ms * 1e6 / n;
-    if (i == 0) {
-      base_parse = parse_ns;
-      base_walk = walk_ns;
-    }
-    std::printf(
-        "  %8llu relocations: parse %.2f ns = %.2fx (%ld page faults), walk %.2f ns = %.2fx (%ld "
-        "page faults) (parse %.2fx the walk)\n",
-        static_cast<unsigned long long>(kScaleCounts[i]), parse_ns, parse_ns / base_parse,
-        parse.faults, walk_ns, walk_ns / base_walk, walk.faults, parse_ns / walk_ns);
-  }
+  std::vector<bench::FreshSize> sizes;
+  for (size_t i = 0; i < paths.size(); ++i) sizes.push_back({kScaleCounts[i], paths[i]});
+  bench::print_fresh_rows("", "relocations", sizes, warm_up, rounds);
 }
 
 /// One row per file of kScaleCounts: CPU time (the kernel's included) and memory per

@@ -365,27 +365,11 @@ void scale_rows(int rounds) {
       "the ratio to the 100k table's):\n",
       kWarmUpCount, rounds);
   for (size_t k = 0; k < kinds.size(); ++k) {
-    double base_parse = 0, base_walk = 0;
-    for (size_t i = 0; i < std::size(kCounts); ++i) {
-      const std::string& path = paths_of_kind[k][i];
-      const bench::Cost parse = bench::median_fresh_cost(rounds, {"parse", warm_ups[k], path});
-      const bench::Cost walk = bench::median_fresh_cost(rounds, {"walk", warm_ups[k], path});
-      if (parse.cpu_ms < 0 || walk.cpu_ms < 0) {
-        std::printf("  %s: no child process reported\n", path.c_str());
-        break;
-      }
-      const double n = kCounts[i];
-      const double parse_ns = parse.cpu_ms * 1e6 / n, walk_ns = walk.cpu_ms * 1e6 / n;
-      if (i == 0) {
-        base_parse = parse_ns;
-        base_walk = walk_ns;
-      }
-      std::printf(
-          "  %s %8u entries: parse %.2f ns = %.2fx (%ld page faults), walk %.2f ns = %.2fx (%ld "
-          "page faults) (parse %.2fx the walk)\n",
-          kinds[k].name, kCounts[i], parse_ns, parse_ns / base_parse, parse.faults, walk_ns,
-          walk_ns / base_walk, walk.faults, parse_ns / walk_ns);
-    }
+    std::vector<bench::FreshSize> sizes;
+    for (size_t i = 0; i < std::size(kCounts); ++i)
+      sizes.push_back({kCounts[i], paths_of_kind[k][i]});
+    bench::print_fresh_rows(std::string(kinds[k].name) + " ", "entries", sizes, warm_ups[k],
+                            rounds);
   }
 
   for (const bool keep_memory : {false, true}) {

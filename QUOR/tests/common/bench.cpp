@@ -98,6 +98,31 @@ Cost warmed_up_cost(const std::vector<std::string>& args,
   return cost_of([&] { once(args[2]); });
 }
 
+void print_fresh_rows(const std::string& label, const char* entries,
+                      const std::vector<FreshSize>& sizes, const std::string& warm_up, int rounds) {
+  double base_parse = 0, base_walk = 0;
+  for (const FreshSize& size : sizes) {
+    const Cost parse = median_fresh_cost(rounds, {"parse", warm_up, size.path});
+    const Cost walk = median_fresh_cost(rounds, {"walk", warm_up, size.path});
+    if (parse.cpu_ms < 0 || walk.cpu_ms < 0) {
+      std::printf("  %s: no child process reported\n", size.path.c_str());
+      return;
+    }
+    const double n = static_cast<double>(size.count);
+    const double parse_ns = parse.cpu_ms * 1e6 / n, walk_ns = walk.cpu_ms * 1e6 / n;
+    if (base_parse == 0) {
+      base_parse = parse_ns;
+      base_walk = walk_ns;
+    }
+    std::printf(
+        "  %s%8llu %s: parse %.2f ns = %.2fx (%ld page faults), walk %.2f ns = %.2fx (%ld page "
+        "faults) (parse %.2fx the walk)\n",
+        label.c_str(), static_cast<unsigned long long>(size.count), entries, parse_ns,
+        parse_ns / base_parse, parse.faults, walk_ns, walk_ns / base_walk, walk.faults,
+        parse_ns / walk_ns);
+  }
+}
+
 Cost median_fresh_cost(int rounds, const std::vector<std::string>& args) {
   std::vector<double> times;
   std::vector<long> faults;

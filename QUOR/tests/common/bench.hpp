@@ -2,6 +2,7 @@
 // What the parser benchmarks share: the median time of a call over several rounds,
 // and the peak resident memory a call adds, measured in a child process so that
 // memory freed by earlier calls cannot hide it.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +57,19 @@ Cost median_fresh_cost(int rounds, const std::vector<std::string>& args);
 Cost warmed_up_cost(const std::vector<std::string>& args,
                     const std::function<void(const std::string&)>& parse,
                     const std::function<void(const std::string&)>& walk);
+
+/// One size of a scale row measured in fresh processes: `count` entries in `path`.
+struct FreshSize {
+  uint64_t count;
+  std::string path;
+};
+
+/// Prints one line per size, smallest first: the median over `rounds` fresh processes
+/// (median_fresh_cost, warmed up on `warm_up`) of the parse's and the walk's CPU time
+/// and page faults, per entry beside the first size's. `label` leads each line and
+/// `entries` names what is counted ("relocations").
+void print_fresh_rows(const std::string& label, const char* entries,
+                      const std::vector<FreshSize>& sizes, const std::string& warm_up, int rounds);
 
 /// The main() of a child of median_fresh_cost(): reports `measure(ARGS...)` to its
 /// parent; returns the exit status.
